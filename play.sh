@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the release game and starts it: in a window when a display is present,
+# headless otherwise. Extra arguments go to the game (see README.md).
+set -euo pipefail
+cd "$(dirname "$0")"
+source scripts/deps.sh
+brivo_install_packages
+brivo_build release
+bin=build/release/src/app/brivo
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  exec "$bin" "$@"
+fi
+echo "no display: running the game headless"
+exec "$bin" --headless --seconds 10 "$@"

@@ -1,0 +1,105 @@
+#include "app/App.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+
+#include "app/DataDirectory.h"
+#include "app/GameSession.h"
+#include "app/PrefsTool.h"
+#include "platform/Clock.h"
+#include "platform/Log.h"
+#if defined(BRIVO_HAS_DESKTOP)
+#include "app/desktop/DesktopFrontEnd.h"
+#endif
+
+namespace app {
+namespace {
+
+volatile std::sig_atomic_t gStopSignal = 0;
+
+void OnStopSignal(int) { gStopSignal = 1; }
+
+int RunHeadless(GameSession& session) {
+    engine::SimulatedClock* clock = session.engine().simulatedClock();
+    const double dt = session.options().dt;
+    while (!gStopSignal) {
+        clock->Advance(dt);
+        if (!session.Step()) break;
+    }
+    return 0;
+}
+
+#if defined(BRIVO_HAS_DESKTOP)
+bool DisplayAvailable() {
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (display && *display) || (wayland && *wayland);
+}
+#endif
+
+}  // namespace
+
+int RunApp(int argc, char** argv) {
+    ParseResult parsed = ParseCommandLine(argc, argv);
+    if (!parsed.ok) {
+        std::cerr << "brivo: " << parsed.error << "\n" << UsageHint() << "\n";
+        return parsed.exitCode;
+    }
+    Options& options = parsed.options;
+    if (options.help) {
+        std::cout << UsageText();
+        return 0;
+    }
+    if (options.version) {
+        std::cout << "brivo " << BRIVO_VERSION << "\n";
+        return 0;
+    }
+    std::string dataDir = options.dataDir.empty() ? DefaultDataDirectory() : options.dataDir;
+    if (parsed.prefs) return RunPrefsTool(*parsed.prefs, dataDir, std::cout, std::cerr);
+    if (parsed.layout) {
+        std::cerr << "brivo layout: this build has no level scene to lay out yet\n";
+        return 1;
+    }
+
+    std::signal(SIGINT, OnStopSignal);
+    std::signal(SIGTERM, OnStopSignal);
+
+    bool desktop = false;
+#if defined(BRIVO_HAS_DESKTOP)
+    desktop = !options.headless;
+    if (desktop && !DisplayAvailable()) {
+        engine::Log::Info("no display found: running headless");
+        desktop = false;
+    }
+#else
+    if (!options.headless) engine::Log::Info("this build has no desktop front end: running headless");
+#endif
+    options.headless = !desktop;
+    std::unique_ptr<engine::Clock> clock;
+    if (desktop)
+        clock = std::make_unique<engine::WallClock>();
+    else
+        clock = std::make_unique<engine::SimulatedClock>();
+
+    GameSession session(options, std::move(clock));
+    std::string error;
+    if (auto code = session.Init(error)) {
+        std::cerr << "brivo: " << error << "\n";
+        return *code;
+    }
+    int code = 0;
+#if defined(BRIVO_HAS_DESKTOP)
+    if (desktop)
+        code = RunDesktop(session);
+    else
+        code = RunHeadless(session);
+#else
+    code = RunHeadless(session);
+#endif
+    session.Shutdown();
+    return code;
+}
+
+}  // namespace app

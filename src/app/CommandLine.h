@@ -1,0 +1,79 @@
+// Command line of the `brivo` binary: the game run and its `prefs` and `layout` subcommands. Tests, tools and
+// the autoplay bot drive the game through these flags, so their names and meanings stay stable.
+//
+// Parsing never prints or exits; the caller does both from the ParseResult.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace app {
+
+struct Screenshot {
+    double seconds = 0.0;  // real time since start
+    std::string file;
+
+    bool operator==(const Screenshot&) const = default;
+};
+
+struct Options {
+    bool headless = false;
+    std::string dataDir;  // empty: the user's data folder for the application
+    std::string config;
+    std::string scene;  // empty: the game's main scene
+    std::optional<std::uint32_t> seed;
+    float dt = 1.0f / 60.0f;
+    std::optional<int> frames;  // at most one of frames and seconds is set
+    std::optional<double> seconds;
+    std::string script;
+    std::string trace;
+    bool autoplay = false;
+    std::optional<int> levels;  // only with autoplay
+    std::vector<Screenshot> screenshots;
+    int width = 540;
+    int height = 960;
+    bool help = false;
+    bool version = false;
+
+    bool operator==(const Options&) const = default;
+};
+
+struct PrefsCommand {
+    enum Kind { List, Get, Set, Reset };
+    Kind kind = List;
+    std::string key;    // Get, Set
+    std::string value;  // Set; an integer when obscured
+    bool obscured = false;
+
+    bool operator==(const PrefsCommand&) const = default;
+};
+
+// Exactly one of level and range is set.
+struct LayoutCommand {
+    std::optional<int> level;
+    std::optional<std::pair<int, int>> range;  // inclusive, first <= second
+    bool json = false;
+
+    bool operator==(const LayoutCommand&) const = default;
+};
+
+struct ParseResult {
+    bool ok = false;
+    int exitCode = 2;   // 0 when ok; 2 for a usage error
+    std::string error;  // one line naming the problem, without the "brivo: " prefix
+    Options options;    // global options are filled for subcommands too
+    std::optional<PrefsCommand> prefs;
+    std::optional<LayoutCommand> layout;
+};
+
+ParseResult ParseCommandLine(int argc, const char* const* argv);
+
+// The full usage printed by --help.
+std::string UsageText();
+// One line for stderr after an error.
+std::string UsageHint();
+
+}  // namespace app

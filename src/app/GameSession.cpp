@@ -1,0 +1,189 @@
+#include "app/GameSession.h"
+
+#include <string>
+#include <utility>
+
+#include "app/DataDirectory.h"
+#include "app/GameTrace.h"
+#include "app/Script.h"
+#include "app/UiLookup.h"
+#include "content/Content.h"
+#include "platform/AudioClip.h"
+#include "platform/AudioSystem.h"
+#include "platform/Haptics.h"
+#include "platform/Log.h"
+#include "platform/Random.h"
+#include "services/EventManager.h"
+
+namespace app {
+
+GameSession::GameSession(Options options, std::unique_ptr<engine::Clock> clock)
+    : options_(std::move(options)), engine_(std::make_unique<engine::Engine>(std::move(clock))) {}
+
+GameSession::~GameSession() {
+    Shutdown();
+    Brivo::EventManager::SetSink(nullptr);
+    gameTrace_.reset();
+    DisconnectTrace();
+    engine_.reset();
+    engine::Store::SetCurrent(nullptr);
+}
+
+double GameSession::now() const {
+    return engine_->time().unscaledTime;
+}
+
+std::optional<int> GameSession::Init(std::string& error) {
+    if (!options_.script.empty()) {
+        ScriptParseResult parsed = LoadScript(options_.script);
+        if (!parsed.ok) {
+            error = parsed.error;
+            return 2;
+        }
+        script_.emplace(std::move(parsed.commands));
+    }
+    std::string dataDir = options_.dataDir.empty() ? DefaultDataDirectory() : options_.dataDir;
+    if (!PrepareDataDirectory(dataDir, error))
+        return 1;
+    if (!store_.Open(StorePath(dataDir))) {
+        error = store_.LastError();
+        return 1;
+    }
+    engine::Store::SetCurrent(&store_);
+    if (!options_.trace.empty() && !trace_.Open(options_.trace)) {
+        error = "cannot write the trace file " + options_.trace + ": " + trace_.Error();
+        return 1;
+    }
+    ConnectTrace();
+    if (options_.seed)
+        engine::Random::InitState(static_cast<int>(*options_.seed));
+    engine_->input().SetScreenSize(options_.width, options_.height);
+
+    gameTrace_ = std::make_unique<GameTrace>(*engine_, trace_, dataDir + "/analytics.jsonl");
+    Brivo::EventManager::SetSink(gameTrace_.get());
+    content::RegisterContent();
+    const std::string scene = options_.scene.empty() ? content::kMainScene : options_.scene;
+    if (!engine::SceneManager::IsRegistered(scene)) {
+        error = "there is no scene named '" + scene + "'";
+        return 2;
+    }
+    engine::SceneManager::LoadScene(scene);
+    return std::nullopt;
+}
+
+void GameSession::ConnectTrace() {
+    if (!trace_.IsOpen())
+        return;
+    logListener_ = engine::Log::AddListener([this](engine::LogLevel level, std::string_view text) {
+        trace_.WriteLog(now(), static_cast<long>(engine_->time().frameCount), level, text);
+    });
+    soundListener_ = engine::AudioSystem::AddPlayListener([this](const engine::AudioClip& clip, float volume,
+                                                                 float pitch) {
+        trace_.WriteSound(now(), static_cast<long>(engine_->time().frameCount), clip.name(), volume, pitch);
+    });
+    hapticListener_ = engine::Haptics::AddListener([this](engine::HapticStrength strength) {
+        trace_.WriteHaptic(now(), static_cast<long>(engine_->time().frameCount), engine::ToString(strength));
+    });
+}
+
+void GameSession::DisconnectTrace() {
+    if (logListener_)
+        engine::Log::RemoveListener(logListener_);
+    if (soundListener_)
+        engine::AudioSystem::RemovePlayListener(soundListener_);
+    if (hapticListener_)
+        engine::Haptics::RemoveListener(hapticListener_);
+    logListener_ = soundListener_ = hapticListener_ = 0;
+}
+
+void GameSession::WriteState() {
+    if (trace_.IsOpen())
+        trace_.Write(now(), static_cast<long>(engine_->time().frameCount), "state", state_.Build());
+}
+
+void GameSession::ClickButtonNamed(const std::string& name) {
+    engine::Vector2 point;
+    if (!ScreenPointOfActiveButton(name, point)) {
+        engine::Log::Error("script: no active button named " + name);
+        return;
+    }
+    engine_->input().PointerDown(point);
+    releasePending_ = true;
+}
+
+void GameSession::ApplyScript(double t) {
+    engine::InputState& input = engine_->input();
+    if (releasePending_) {
+        input.PointerUp(input.pointerPosition());
+        releasePending_ = false;
+    }
+    if (!script_)
+        return;
+    const float w = static_cast<float>(input.screenWidth()), h = static_cast<float>(input.screenHeight());
+    for (const ScriptCommand& c : script_->Due(t)) {
+        engine::Vector2 p{c.x * w, c.y * h};
+        switch (c.kind) {
+            case ScriptCommand::Kind::Press:
+                input.PointerDown(p);
+                break;
+            case ScriptCommand::Kind::Move:
+                input.PointerMove(p);
+                break;
+            case ScriptCommand::Kind::Release:
+                input.PointerUp(input.pointerPosition());
+                break;
+            case ScriptCommand::Kind::Tap:
+                input.PointerDown(p);
+                releasePending_ = true;
+                break;
+            case ScriptCommand::Kind::Click:
+                ClickButtonNamed(c.name);
+                break;
+            case ScriptCommand::Kind::Key:
+                input.BackKey();
+                break;
+            case ScriptCommand::Kind::Dump:
+                dumpPending_ = true;
+                break;
+            case ScriptCommand::Kind::Quit:
+                quitRequested_ = true;
+                break;
+        }
+    }
+}
+
+bool GameSession::Step() {
+    if (quitRequested_)
+        return false;
+    // Script times are real seconds since the start; what is due by this frame's time is latched by it.
+    ApplyScript(engine_->realTimeNow());
+    if (quitRequested_)
+        return false;
+    engine_->Frame();
+    engine::AudioSystem::Update(engine_->time().unscaledDeltaTime);
+    // A dump reports the state as of the frame that its time falls in.
+    if (dumpPending_) {
+        WriteState();
+        dumpPending_ = false;
+    }
+    const engine::TimeState& time = engine_->time();
+    if (options_.frames && static_cast<long long>(time.frameCount) >= *options_.frames)
+        return false;
+    if (options_.seconds && time.unscaledTime >= *options_.seconds)
+        return false;
+    bool bounded = options_.frames || options_.seconds || options_.autoplay;
+    if (!bounded && script_ && script_->Finished() && !releasePending_)
+        return false;
+    return true;
+}
+
+void GameSession::Shutdown() {
+    if (shutDown_)
+        return;
+    shutDown_ = true;
+    WriteState();
+    if (store_.IsOpen())
+        store_.Save();
+}
+
+}  // namespace app

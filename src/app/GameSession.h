@@ -1,0 +1,68 @@
+// One run of the game, whatever front end drives it: opens the store, builds the engine and the content,
+// feeds the input script, writes the trace, and decides when the run ends. The headless runner and the
+// desktop front end both call Step() once a frame after advancing or reading their clock.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/CommandLine.h"
+#include "app/ScriptPlayer.h"
+#include "app/StateReport.h"
+#include "app/TraceWriter.h"
+#include "platform/Engine.h"
+#include "platform/Store.h"
+
+namespace app {
+
+class GameTrace;
+
+class GameSession {
+  public:
+    GameSession(Options options, std::unique_ptr<engine::Clock> clock);
+    ~GameSession();
+    GameSession(const GameSession&) = delete;
+    GameSession& operator=(const GameSession&) = delete;
+
+    // Opens the store, the trace and the script and loads the first scene. On failure returns the exit code
+    // (1 for an unusable data directory or trace file, 2 for a bad script) and the message in `error`.
+    std::optional<int> Init(std::string& error);
+
+    // Feeds due script commands, runs one engine frame; false once the run should end.
+    bool Step();
+    // Saves the store and writes the final state line.
+    void Shutdown();
+
+    engine::Engine& engine() { return *engine_; }
+    const Options& options() const { return options_; }
+    engine::Store& store() { return store_; }
+    TraceWriter& trace() { return trace_; }
+    // Real seconds since the start, as of the last frame.
+    double now() const;
+    void RequestQuit() { quitRequested_ = true; }
+    void WriteState();
+
+  private:
+    void ApplyScript(double t);
+    void ClickButtonNamed(const std::string& name);
+    void ConnectTrace();
+    void DisconnectTrace();
+
+    Options options_;
+    engine::Store store_;
+    std::unique_ptr<engine::Engine> engine_;
+    TraceWriter trace_;
+    std::optional<ScriptPlayer> script_;
+    StateReport state_;
+    std::unique_ptr<GameTrace> gameTrace_;
+    bool quitRequested_ = false;
+    bool releasePending_ = false;
+    bool dumpPending_ = false;
+    bool shutDown_ = false;
+    int logListener_ = 0;
+    int soundListener_ = 0;
+    int hapticListener_ = 0;
+};
+
+}  // namespace app

@@ -1,0 +1,53 @@
+// Reports the game's moments into the run's trace: a `hook` line for every hook of the game, level and board
+// managers (board hooks carry the board), and, as the analytics sink, an `analytics` line for every built
+// parameter set, which also goes to a JSON Lines file in the data directory.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "app/TraceWriter.h"
+#include "flow/BoardManager.h"
+#include "flow/GameManager.h"
+#include "flow/LevelManager.h"
+#include "platform/Engine.h"
+#include "platform/Object.h"
+#include "services/AnalyticsSink.h"
+
+namespace app {
+
+class GameTrace final : public Brivo::AnalyticsSink {
+  public:
+    // Subscribes to the managers of every "Main" scene the engine builds from now on; analytics sets are
+    // appended to `analyticsPath`.
+    GameTrace(engine::Engine& engine, TraceWriter& trace, std::string analyticsPath);
+    ~GameTrace() override;
+    GameTrace(const GameTrace&) = delete;
+    GameTrace& operator=(const GameTrace&) = delete;
+
+    void Deliver(std::string_view gameName, std::string_view eventName,
+                 const Brivo::AnalyticsParameters& parameters) override;
+
+    // The parameter set as a JSON object text.
+    static std::string ToJson(const Brivo::AnalyticsParameters& parameters);
+
+  private:
+    void HandleSceneBuilt(engine::Scene& scene);
+    void Subscribe();
+    void Unsubscribe();
+    void Hook(std::string_view name, std::string_view board = {});
+    double now() const;
+    long frame() const;
+
+    engine::Engine& engine_;
+    TraceWriter& trace_;
+    std::string analyticsPath_;
+    std::FILE* analyticsFile_ = nullptr;
+    bool analyticsFailed_ = false;
+    engine::Ref<Brivo::GameManager> game_;
+    engine::Ref<Brivo::LevelManager> levels_;
+    engine::Ref<Brivo::BoardManager> boards_;
+};
+
+}  // namespace app

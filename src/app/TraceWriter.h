@@ -1,0 +1,52 @@
+// Writes the run's trace as JSON Lines: one object a line, starting with "t" (real seconds), "frame" and
+// "ev", then the event's own fields. Every line is flushed as it is written, so a killed run leaves only
+// whole lines. Safe to call from several threads (log lines arrive from worker threads too).
+#pragma once
+
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "app/TraceFields.h"
+#include "platform/Log.h"
+
+namespace app {
+
+class TraceWriter {
+  public:
+    TraceWriter() = default;
+    ~TraceWriter();
+    TraceWriter(const TraceWriter&) = delete;
+    TraceWriter& operator=(const TraceWriter&) = delete;
+
+    // Creates or truncates the file; closes a file opened before. On failure Error() tells why.
+    bool Open(const std::string& path);
+    void Close();
+    bool IsOpen() const;
+    // Why the last Open or write failed; empty when nothing failed.
+    std::string Error() const;
+
+    // Fields named "t", "frame" or "ev" are left out: those three always come from the arguments.
+    // Does nothing while no file is open.
+    void Write(double t, long frame, std::string_view ev, const TraceFields& fields = {});
+
+    void WriteLog(double t, long frame, engine::LogLevel level, std::string_view text);
+    void WriteSound(double t, long frame, std::string_view clip, float volume, float pitch);
+    void WriteHaptic(double t, long frame, std::string_view strength);
+    // board is left out when empty (hooks that do not belong to a board).
+    void WriteHook(double t, long frame, std::string_view name, std::string_view board = {});
+    // params is the JSON object text of the event's parameters.
+    void WriteAnalytics(double t, long frame, std::string_view event, std::string_view params);
+    void WriteStat(double t, long frame, std::string_view name, long long value);
+    void WriteAd(double t, long frame, std::string_view network, std::string_view kind,
+                 std::string_view what);
+
+  private:
+    mutable std::mutex mutex_;
+    std::FILE* file_ = nullptr;
+    std::string path_;
+    std::string error_;
+};
+
+}  // namespace app

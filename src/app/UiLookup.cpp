@@ -1,0 +1,12 @@
+#include "app/UiLookup.h"
+
+#include "platform/UiEventSystem.h"
+
+namespace app {
+
+bool ScreenPointOfActiveButton(const std::string& name, engine::Vector2& screenPixels) {
+    engine::Button* button = engine::UiEventSystem::FindActiveButton(name);
+    return button && engine::UiEventSystem::ScreenPointOfButton(button, screenPixels);
+}
+
+}  // namespace app

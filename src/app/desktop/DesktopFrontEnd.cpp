@@ -1,0 +1,266 @@
+#include "app/desktop/DesktopFrontEnd.h"
+
+#include <SDL2/SDL.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/GameSession.h"
+#include "app/desktop/DesktopWindow.h"
+#include "app/desktop/FramePacer.h"
+#include "app/desktop/PrimaryPointer.h"
+#include "app/desktop/ScreenshotSchedule.h"
+#include "platform/AudioSystem.h"
+#include "platform/Haptics.h"
+#include "platform/Log.h"
+#include "platform/OperatingSystem.h"
+#include "platform/desktop/OpenALAudioBackend.h"
+#include "platform/desktop/Renderer.h"
+#include "platform/desktop/Screenshot.h"
+#include "platform/desktop/SdlHapticsBackend.h"
+#include "platform/desktop/SdlOsBackend.h"
+
+namespace app {
+namespace {
+
+volatile std::sig_atomic_t gStopRequested = 0;
+
+void OnStopSignal(int) { gStopRequested = 1; }
+
+// SIGINT and SIGTERM end the loop cleanly (the store is saved on the way out); the previous handlers come back
+// when the loop is done.
+struct StopSignals {
+    using Handler = void (*)(int);
+    Handler previousInt, previousTerm;
+    StopSignals() {
+        gStopRequested = 0;
+        previousInt = std::signal(SIGINT, OnStopSignal);
+        previousTerm = std::signal(SIGTERM, OnStopSignal);
+    }
+    ~StopSignals() {
+        std::signal(SIGINT, previousInt == SIG_ERR ? SIG_DFL : previousInt);
+        std::signal(SIGTERM, previousTerm == SIG_ERR ? SIG_DFL : previousTerm);
+    }
+};
+
+// The desktop's sound, haptics and link backends, for the life of the loop. They go before the window, which
+// shuts SDL down.
+struct DesktopBackends {
+    DesktopBackends() {
+        std::string error;
+        if (auto audio = engine::OpenALAudioBackend::Create(&error))
+            engine::AudioSystem::SetBackend(std::move(audio));
+        else
+            engine::Log::Info("audio: no device (" + error + "), the game runs silent");
+        engine::Haptics::SetBackend(std::make_unique<engine::SdlHapticsBackend>());
+        engine::OperatingSystem::SetBackend(std::make_unique<engine::SdlOsBackend>());
+    }
+    ~DesktopBackends() {
+        engine::AudioSystem::Reset();
+        engine::Haptics::SetBackend(nullptr);
+        engine::OperatingSystem::SetBackend(nullptr);
+    }
+    DesktopBackends(const DesktopBackends&) = delete;
+    DesktopBackends& operator=(const DesktopBackends&) = delete;
+};
+
+// Frame rate and frame times averaged over half a second, for the overlay.
+struct FrameMeter {
+    static constexpr double kWindow = 0.5;
+    double windowSeconds = 0, windowWork = 0;
+    int windowFrames = 0;
+    double fps = 0, frameMs = 0, workMs = 0;
+
+    // True when the averages changed.
+    bool Add(double frameSeconds, double workSeconds) {
+        windowSeconds += frameSeconds;
+        windowWork += workSeconds;
+        ++windowFrames;
+        if (windowSeconds < kWindow) return false;
+        fps = windowFrames / windowSeconds;
+        frameMs = windowSeconds * 1000.0 / windowFrames;
+        workMs = windowWork * 1000.0 / windowFrames;
+        windowSeconds = windowWork = 0;
+        windowFrames = 0;
+        return true;
+    }
+};
+
+std::string FontPath() {
+#if defined(BRIVO_ASSET_DIR)
+    return std::string(BRIVO_ASSET_DIR) + "/DejaVuSans.ttf";
+#else
+    return engine::Renderer::DefaultFontPath();
+#endif
+}
+
+class DesktopLoop {
+public:
+    DesktopLoop(GameSession& session, DesktopWindow& window, engine::Renderer& renderer)
+        : session_(session),
+          window_(window),
+          renderer_(renderer),
+          pacer_(window.vsync()),
+          screenshots_(session.options().screenshots) {}
+
+    void Run() {
+        using Clock = std::chrono::steady_clock;
+        UpdateScreenSize();
+        Clock::time_point last = Clock::now();
+        while (!gStopRequested) {
+            const Clock::time_point start = Clock::now();
+            if (!PollEvents()) break;
+            if (!session_.Step()) break;
+            if (!paused_) {
+                renderer_.Render(screen_.pixelWidth, screen_.pixelHeight);
+                TakeScreenshots();
+                window_.Swap();
+            }
+            const Clock::time_point end = Clock::now();
+            const double work = std::chrono::duration<double>(end - start).count();
+            const double wait = pacer_.WaitAfter(work, session_.engine().time().targetFrameRate);
+            if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+            const Clock::time_point now = Clock::now();
+            UpdateOverlay(std::chrono::duration<double>(now - last).count(), work);
+            last = now;
+        }
+    }
+
+private:
+    // False when the window was closed.
+    bool PollEvents() {
+        engine::InputState& input = session_.engine().input();
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+            switch (event.type) {
+                case SDL_QUIT: return false;
+                case SDL_WINDOWEVENT:
+                    if (!OnWindowEvent(event.window.event)) return false;
+                    break;
+                case SDL_APP_WILLENTERBACKGROUND: SetPaused(true); break;
+                case SDL_APP_DIDENTERFOREGROUND: SetPaused(false); break;
+                case SDL_KEYDOWN:
+                    if (event.key.repeat) break;
+                    if (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_AC_BACK) input.BackKey();
+                    if (event.key.keysym.sym == SDLK_F3) {
+                        overlay_ = !overlay_;
+                        renderer_.SetOverlayText(overlay_ ? overlayText_ : "");
+                    }
+                    break;
+                default:
+                    if (std::optional<PointerEvent> pointer = pointer_.Map(event, screen_)) {
+                        switch (pointer->kind) {
+                            case PointerEvent::Kind::Down: input.PointerDown(pointer->position); break;
+                            case PointerEvent::Kind::Move: input.PointerMove(pointer->position); break;
+                            case PointerEvent::Kind::Up: input.PointerUp(pointer->position); break;
+                        }
+                    }
+                    break;
+            }
+        }
+        return true;
+    }
+
+    // False when the window was closed.
+    bool OnWindowEvent(std::uint8_t what) {
+        switch (what) {
+            case SDL_WINDOWEVENT_CLOSE: return false;
+            case SDL_WINDOWEVENT_SIZE_CHANGED: UpdateScreenSize(); break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED: session_.engine().SetApplicationFocus(true); break;
+            case SDL_WINDOWEVENT_FOCUS_LOST: session_.engine().SetApplicationFocus(false); break;
+            case SDL_WINDOWEVENT_MINIMIZED: SetPaused(true); break;
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_MAXIMIZED:
+            case SDL_WINDOWEVENT_SHOWN: SetPaused(false); break;
+            default: break;
+        }
+        return true;
+    }
+
+    void SetPaused(bool paused) {
+        if (paused == paused_) return;
+        paused_ = paused;
+        session_.engine().SetApplicationPaused(paused);
+        // A paused game may never come back (the player closes it from the task bar): keep what it has.
+        if (paused) session_.store().Save();
+    }
+
+    // The canvas scale follows the drawable size.
+    void UpdateScreenSize() {
+        screen_ = window_.geometry();
+        session_.engine().input().SetScreenSize(screen_.pixelWidth, screen_.pixelHeight);
+    }
+
+    void TakeScreenshots() {
+        bool read = false;
+        while (const Screenshot* shot = screenshots_.TakeDue(session_.now())) {
+            if (!read && !renderer_.ReadPixels(screen_.pixelWidth, screen_.pixelHeight, pixels_)) {
+                engine::Log::Error("screenshot: cannot read the frame back for " + shot->file);
+                continue;
+            }
+            if (!read) {
+                // The default framebuffer's alpha is whatever blending left; the picture is opaque.
+                for (std::size_t i = 3; i < pixels_.size(); i += 4) pixels_[i] = 255;
+                read = true;
+            }
+            std::string error;
+            if (engine::Screenshot::WritePng(shot->file, screen_.pixelWidth, screen_.pixelHeight, pixels_, &error))
+                engine::Log::Info("screenshot: " + shot->file + " at " + std::to_string(session_.now()) + " s");
+            else
+                engine::Log::Error(error);
+        }
+    }
+
+    void UpdateOverlay(double frameSeconds, double workSeconds) {
+        if (!meter_.Add(frameSeconds, workSeconds) || !overlay_) return;
+        char line[160];
+        std::snprintf(line, sizeof line, "%.0f fps  %.1f ms\nwork %.1f ms  %d draw calls", meter_.fps,
+                      meter_.frameMs, meter_.workMs, renderer_.stats().drawCalls);
+        overlayText_.assign(line);
+        renderer_.SetOverlayText(overlayText_);
+    }
+
+    GameSession& session_;
+    DesktopWindow& window_;
+    engine::Renderer& renderer_;
+    FramePacer pacer_;
+    ScreenshotSchedule screenshots_;
+    PrimaryPointer pointer_;
+    ScreenGeometry screen_;
+    FrameMeter meter_;
+    std::vector<std::uint8_t> pixels_;
+    std::string overlayText_ = "measuring...";
+    bool overlay_ = false;
+    bool paused_ = false;
+};
+
+}  // namespace
+
+int RunDesktop(GameSession& session) {
+    StopSignals signals;
+    DesktopWindow window;
+    std::string error;
+    const Options& options = session.options();
+    if (!window.Open("Brivo", options.width, options.height, error)) {
+        std::cerr << "brivo: " << error << "\n";
+        return kNoDesktopExitCode;
+    }
+    std::unique_ptr<engine::Renderer> renderer = engine::Renderer::Create(window.gles(), FontPath(), &error);
+    if (!renderer) {
+        std::cerr << "brivo: " << error << "\n";
+        return kNoDesktopExitCode;
+    }
+    engine::Log::Info("[Desktop] " + window.description() + (window.vsync() ? ", vsync" : ", no vsync"));
+    DesktopBackends backends;
+    DesktopLoop(session, window, *renderer).Run();
+    return 0;
+}
+
+}  // namespace app

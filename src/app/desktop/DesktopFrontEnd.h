@@ -1,0 +1,20 @@
+// The desktop front end: a window the player plays in. It opens the window and its GL context, installs the
+// desktop backends (OpenAL sound, controller rumble, links through the system browser), and runs the loop:
+//   SDL events -> engine input, window and application state -> session.Step() -> render -> screenshots due
+//   -> swap -> wait out the frame (see FramePacer)
+// until the window closes, the session ends or the process is asked to stop (SIGINT, SIGTERM). F3 toggles an
+// overlay with the frame rate, the frame time and the draw calls.
+#pragma once
+
+namespace app {
+
+class GameSession;
+
+// Returned when no window or no GL context can be made (the reason goes to stderr in one line); the caller may
+// run the session headless instead.
+inline constexpr int kNoDesktopExitCode = 3;
+
+// Runs `session` (initialised, on a wall clock) until it ends; 0 then. The caller shuts the session down.
+int RunDesktop(GameSession& session);
+
+}  // namespace app

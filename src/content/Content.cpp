@@ -1,0 +1,16 @@
+#include "content/Content.h"
+
+#include "content/DemoScene.h"
+#include "content/LevelContent.h"
+#include "content/MainScene.h"
+#include "platform/Scene.h"
+
+namespace content {
+
+void RegisterContent() {
+    engine::SceneManager::Register(kMainScene, BuildMainScene);
+    engine::SceneManager::Register(kLevelsScene, BuildLevelsScene);
+    engine::SceneManager::Register(kDemoScene, BuildDemoScene);
+}
+
+}  // namespace content

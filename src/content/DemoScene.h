@@ -1,0 +1,10 @@
+#pragma once
+
+#include "platform/Scene.h"
+
+namespace content {
+
+// A few moving objects, a ticking routine and a trigger gate the movers pass through.
+void BuildDemoScene(engine::Scene& scene);
+
+}  // namespace content

@@ -1,0 +1,375 @@
+#include "content/PlatformPiece.h"
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "level/Parking.h"
+#include "level/Platform.h"
+#include "level/ScenePrefab.h"
+#include "level/Train.h"
+#include "platform/Collider.h"
+#include "platform/GameObject.h"
+#include "platform/Material.h"
+#include "platform/Mesh.h"
+#include "platform/MeshRenderer.h"
+#include "platform/ParticleSystem.h"
+#include "platform/Sprite.h"
+#include "platform/SpriteRenderer.h"
+#include "platform/Transform.h"
+
+namespace content {
+
+using namespace engine;
+
+namespace {
+
+// Layout of one piece, in piece-local units (a car is about 2.2 x 4.4).
+constexpr float kSpawnZ = 55;
+constexpr float kPlatformZ = 76;  // the crossing the camera frames
+const Vector3 kTrackCentre{0, 0, 112};
+constexpr std::array<float, 3> kRailRadius{42, 36, 30};  // rail i crosses the road at z = 70, 76, 82
+constexpr float kRailTop = 0.3f;
+constexpr float kStartToAimZ = 86;
+constexpr float kOrganizerZ = 160;
+constexpr float kEndZ = 170;
+constexpr float kEndYaw = 20;  // every piece turns the road a little further
+constexpr float kRoadHalfWidth = 4;
+
+// Train pieces: length along the rail, gap, width, height; locomotives stand taller.
+constexpr int kPiecesPerTrain = 8;
+constexpr float kPieceLength = 5, kPieceGap = 0.5f, kPieceWidth = 2.6f, kPieceHeight = 3.2f,
+                kLocoHeight = 3.8f;
+// Near-miss volumes reach this far beyond the solid piece on each side.
+constexpr float kNearMissMargin = 1.5f;
+
+// Parking: two blocks (left, right) of two rows (front, back) of eight places.
+constexpr float kPlaceSpacing = 2.5f, kPlaceFirstX = 2.25f;
+constexpr std::array<float, 2> kRowZ{100, 124};
+constexpr float kParkingRadius = 26;
+
+// Places 0-7 left front, 8-15 left back, 16-23 right front, 24-31 right back. Front rows fill first, the
+// places nearest the road first, alternating sides.
+const std::array<std::string, Parking::kTypeCount> kParkingOrder{
+    "0;16",
+    "0;16;1;17;2;18",
+    "0;16;1;17;2;18;3;19;4;20",
+    "0;16;1;17;2;18;3;19;4;20;5;21;6;22",
+    "0;16;1;17;2;18;3;19;4;20;5;21;6;22;7;23",
+    "0;16;1;17;2;18;3;19;4;20;5;21;6;22;7;23;8;24;9;25",
+    "0;16;1;17;2;18;3;19;4;20;5;21;6;22;7;23;8;24;9;25;10;26;11;27",
+    "0;16;1;17;2;18;3;19;4;20;5;21;6;22;7;23;8;24;9;25;10;26;11;27;12;28;13;29",
+    "0;16;1;17;2;18;3;19;4;20;5;21;6;22;7;23;8;24;9;25;10;26;11;27;12;28;13;29;14;30;15;31",
+};
+// Ground scale per size: the disc just covers the places in use.
+constexpr std::array<float, Parking::kTypeCount> kParkingScale{0.6f, 0.65f, 0.76f, 0.9f, 0.98f,
+                                                               1.0f, 1.0f,  1.0f,  1.0f};
+
+struct Palette {
+    std::shared_ptr<Material> ground[3], road, roadLine, railBed, rail, parking, parkingLine, margin, post,
+        arm;
+    std::shared_ptr<Material> wagon[4], loco[4];
+};
+
+const Palette& Colours() {
+    static const Palette p = [] {
+        Palette c;
+        const auto make = [](const char* name, std::uint32_t hex) {
+            return Material::Create(name, "Universal", Color::Hex(hex));
+        };
+        c.ground[0] = make("Ground0", 0xA8D8B0);
+        c.ground[1] = make("Ground1", 0x94CCA0);
+        c.ground[2] = make("Ground2", 0x82BF90);
+        c.road = make("Road", 0x9A9AA6);
+        c.roadLine = make("RoadLine", 0xF4F1E8);
+        c.railBed = make("RailBed", 0xC9B8A0);
+        c.rail = make("Rail", 0x4A4A52);
+        c.parking = make("Parking", 0xB8BCC8);
+        c.parkingLine = make("ParkingLine", 0xFFFFFF);
+        c.margin = make("ParkingMargin", 0xE8E2D4);
+        c.post = make("BarrierPost", 0x5A5A66);
+        c.arm = make("BarrierArm", 0xF25C54);
+        const std::array<std::uint32_t, 4> wagons{0xF28482, 0x84A5F2, 0x7FC8A9, 0xF2C46D};
+        const std::array<std::uint32_t, 4> locos{0xC0392B, 0x2E5AAC, 0x2E8B6E, 0xD4A017};
+        for (int i = 0; i < 4; ++i) {
+            c.wagon[i] = make("Wagon", wagons[static_cast<std::size_t>(i)]);
+            c.loco[i] = make("Locomotive", locos[static_cast<std::size_t>(i)]);
+        }
+        return c;
+    }();
+    return p;
+}
+
+GameObject* Child(const std::string& name, Transform* parent, Vector3 position = {}, float yaw = 0) {
+    GameObject* go = GameObject::Create(name, parent);
+    go->transform()->SetLocalPosition(position);
+    if (yaw != 0)
+        go->transform()->SetLocalEulerAngles({0, yaw, 0});
+    return go;
+}
+
+// A drawn object; the scale lives on the same object, so its renderer's bounds are the shape's.
+GameObject* Shape(const std::string& name, Transform* parent, std::shared_ptr<const Mesh> mesh,
+                  const std::shared_ptr<Material>& material, Vector3 position, Vector3 scale, float yaw = 0) {
+    GameObject* go = Child(name, parent, position, yaw);
+    go->transform()->SetLocalScale(scale);
+    auto* rend = go->AddComponent<MeshRenderer>();
+    rend->mesh = std::move(mesh);
+    rend->SetSharedMaterial(material);
+    return go;
+}
+
+GameObject* Trigger(const std::string& name, Transform* parent, Vector3 position, Vector3 size) {
+    GameObject* go = Child(name, parent, position);
+    auto* box = go->AddComponent<BoxCollider>();
+    box->SetSize(size);
+    box->SetTrigger(true);
+    return go;
+}
+
+// Position on a rail circle at `angle` degrees (measured from +Z toward +X), relative to the holder.
+Vector3 OnCircle(float radius, float angle) {
+    const float a = angle * Mathf::Deg2Rad;
+    return {radius * std::sin(a), 0, radius * std::cos(a)};
+}
+
+// A box of the given size centred at `centre`, as one mesh: train pieces pivot at the holder, so their body
+// sits out on the rail circle while turning the piece moves it along the rail.
+std::shared_ptr<const Mesh> OffsetBox(const std::string& name, Vector3 centre, Vector3 size) {
+    std::vector<Vector3> positions, normals;
+    std::vector<std::uint32_t> indices;
+    const Vector3 h = size * 0.5f;
+    const std::array<std::array<Vector3, 3>, 6> faces{{
+        {Vector3{1, 0, 0}, Vector3{0, 1, 0}, Vector3{0, 0, 1}},
+        {Vector3{-1, 0, 0}, Vector3{0, 0, 1}, Vector3{0, 1, 0}},
+        {Vector3{0, 1, 0}, Vector3{0, 0, 1}, Vector3{1, 0, 0}},
+        {Vector3{0, -1, 0}, Vector3{1, 0, 0}, Vector3{0, 0, 1}},
+        {Vector3{0, 0, 1}, Vector3{1, 0, 0}, Vector3{0, 1, 0}},
+        {Vector3{0, 0, -1}, Vector3{0, 1, 0}, Vector3{1, 0, 0}},
+    }};
+    for (const auto& [n, u0, v0] : faces) {
+        const Vector3 c = centre + Vector3::Scale(n, h);
+        const Vector3 u = Vector3::Scale(u0, h), v = Vector3::Scale(v0, h);
+        const auto base = static_cast<std::uint32_t>(positions.size());
+        for (Vector3 corner : {c - u - v, c + u - v, c + u + v, c - u + v}) {
+            positions.push_back(corner);
+            normals.push_back(n);
+        }
+        for (std::uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u})
+            indices.push_back(base + i);
+    }
+    return Mesh::Custom(name, std::move(positions), std::move(indices), std::move(normals));
+}
+
+void BuildTrain(const std::string& name, Transform* typeTrans, int type, float radius, float frontAngle) {
+    const Palette& c = Colours();
+    const bool twoWay = Train::twoWays[static_cast<std::size_t>(type)];
+    GameObject* train = Child(name, typeTrans);
+    const float step = (kPieceLength + kPieceGap) / radius * Mathf::Rad2Deg;
+    for (int i = 0; i < kPiecesPerTrain; ++i) {
+        const bool loco = i == 0 || (twoWay && i == kPiecesPerTrain - 1);
+        const float height = loco ? kLocoHeight : kPieceHeight;
+        // Along local +X is the way the train runs at positive speed (growing angles).
+        const Vector3 centre{0, kRailTop + height * 0.5f, radius};
+        const Vector3 size{kPieceLength, height, kPieceWidth};
+        const std::string meshName =
+            "TrainPiece" + std::to_string(static_cast<int>(radius)) + (loco ? "L" : "W");
+        GameObject* piece = Child((loco ? "Locomotive" : "Wagon") + std::to_string(i), train->transform(), {},
+                                  frontAngle - step * static_cast<float>(i));
+        auto* rend = piece->AddComponent<MeshRenderer>();
+        rend->mesh = OffsetBox(meshName, centre, size);
+        rend->SetSharedMaterial(loco ? c.loco[type] : c.wagon[type]);
+        auto* solid = piece->AddComponent<BoxCollider>();
+        solid->SetCenter(centre);
+        solid->SetSize(size);
+        GameObject* nearMiss = Child("NearMiss", piece->transform());
+        auto* volume = nearMiss->AddComponent<BoxCollider>();
+        volume->SetCenter(centre);
+        volume->SetSize(size + Vector3{2, 2, 2} * kNearMissMargin);
+        volume->SetTrigger(true);
+    }
+}
+
+Train* BuildHolder(int rail, Transform* parent) {
+    GameObject* holder =
+        Child("Trains" + std::to_string(rail), parent, kTrackCentre - Vector3{0, 0, kPlatformZ});
+    holder->AddComponent<Rigidbody>();
+    auto* train = holder->AddComponent<Train>();
+    const float radius = kRailRadius[static_cast<std::size_t>(rail)];
+    for (int type = 0; type < 4; ++type) {
+        GameObject* typeObject = Child("Type" + std::to_string(type), holder->transform());
+        // Train A and B on opposite sides of the circle, each rail's pair offset so they rarely meet at once.
+        const float front = 200.0f + 40.0f * static_cast<float>(rail);
+        BuildTrain("TrainA", typeObject->transform(), type, radius, front);
+        BuildTrain("TrainB", typeObject->transform(), type, radius, front + 180.0f);
+        // The four types share the rail: only the one the holder picks is ever switched on.
+        typeObject->SetActive(false);
+    }
+    return train;
+}
+
+void BuildRail(int rail, Transform* parent, Brivo::Platform* platform) {
+    const Palette& c = Colours();
+    const float r = kRailRadius[static_cast<std::size_t>(rail)];
+    GameObject* railObject =
+        Child("Rail" + std::to_string(rail), parent, kTrackCentre - Vector3{0, 0, kPlatformZ});
+    Shape("Bed", railObject->transform(), Mesh::ArcStrip(r - 1.8f, r + 1.8f, 0, 360, 120, 0.1f), c.railBed,
+          {}, {1, 1, 1});
+    Shape("RailIn", railObject->transform(), Mesh::ArcStrip(r - 0.85f, r - 0.65f, 0, 360, 120, kRailTop),
+          c.rail, {}, {1, 1, 1});
+    Shape("RailOut", railObject->transform(), Mesh::ArcStrip(r + 0.65f, r + 0.85f, 0, 360, 120, kRailTop),
+          c.rail, {}, {1, 1, 1});
+    platform->rails.push_back(railObject);
+}
+
+void BuildGround(Transform* parent, Brivo::Platform* platform) {
+    const Palette& c = Colours();
+    // Wider variants reach under the outer rails; each lies a little lower so the narrower one shows on top.
+    const std::array<float, 3> halfWidth{34, 40, 47};
+    for (int i = 0; i < 3; ++i) {
+        const float top = -0.02f * static_cast<float>(i);
+        GameObject* size =
+            Shape("PlatformSize" + std::to_string(i), parent, Mesh::Box(), c.ground[i],
+                  {0, top - 0.5f, 85 - kPlatformZ}, {2 * halfWidth[static_cast<std::size_t>(i)], 1, 185});
+        platform->platformSizes.push_back(size);
+    }
+    Shape("Road", parent, Mesh::Box(), c.road, {0, 0.02f, 46 - kPlatformZ}, {2 * kRoadHalfWidth, 0.04f, 92});
+    for (int i = 0; i < 9; ++i)
+        Shape("RoadLine", parent, Mesh::Box(), c.roadLine, {0, 0.05f, 5.0f + 10.0f * i - kPlatformZ},
+              {0.3f, 0.02f, 4});
+}
+
+void BuildBarrier(Transform* parent, Brivo::Platform* platform) {
+    const Palette& c = Colours();
+    // The barrier's own trigger box (centre (0, 3, -5), size (10, 5, 10) in its units) must cover every rail
+    // crossing (z 68.5 to 83.5): the object stands past the rails at scale 1.6, its post back at the road.
+    constexpr float kScale = 1.6f;
+    GameObject* barrier = Child("Szlaban", parent, {5, 0, 84 - kPlatformZ});
+    barrier->transform()->SetLocalScale({kScale, kScale, kScale});
+    const float postZ = (66 - 84) / kScale;
+    Shape("Post", barrier->transform(), Mesh::Box(), c.post, {0, 1.2f, postZ}, {0.35f, 2.4f, 0.35f});
+    GameObject* joint = Child("Joint", barrier->transform(), {0, 2.2f, postZ});
+    // Closed, the arm lies across the road (toward -X); the open rotation (0, 0, -90) lifts it upright.
+    Shape("Arm", joint->transform(), Mesh::Box(), c.arm, {-2.6f, 0, 0}, {5.2f, 0.22f, 0.22f});
+    const auto light = [&](const char* name, Vector3 pos, Color colour, float size, bool shown) {
+        GameObject* go = Child(name, barrier->transform(), pos);
+        auto* sprite = go->AddComponent<SpriteRenderer>();
+        sprite->sprite = Sprite::Circle("BarrierLight");
+        sprite->color = colour;
+        sprite->size = {size, size};
+        sprite->billboard = true;
+        go->SetActive(shown);
+    };
+    light("GlowRed", {0, 2.9f, postZ - 0.25f}, Color(1, 0.2f, 0.2f, 0.45f), 1.1f, true);
+    light("GlowRedCenter", {0, 2.9f, postZ - 0.3f}, Color(1, 0.3f, 0.25f), 0.4f, true);
+    light("GlowGreen", {0, 2.9f, postZ - 0.25f}, Color(0.2f, 1, 0.4f, 0.45f), 1.1f, false);
+    light("GlowGreenCenter", {0, 2.9f, postZ - 0.3f}, Color(0.3f, 1, 0.45f), 0.4f, false);
+    platform->szlaban = barrier;
+}
+
+void BuildParking(Transform* parent, Brivo::Platform* platform) {
+    const Palette& c = Colours();
+    const Vector3 centre = kTrackCentre - Vector3{0, 0, kPlatformZ};
+    // The ground disc is what InitParking scales; the places start below it and are lifted out on creation.
+    GameObject* ground = Child("ParkingGround", parent, centre);
+    Shape("Disc", ground->transform(), Mesh::Cylinder(48), c.parking, {0, 0.03f, 0},
+          {2 * kParkingRadius, 0.06f, 2 * kParkingRadius});
+    GameObject* parkingObject = Child("Parking", ground->transform());
+    for (int block = 0; block < 2; ++block) {
+        GameObject* blockObject = Child(block == 0 ? "Left" : "Right", parkingObject->transform());
+        for (int row = 0; row < 2; ++row) {
+            GameObject* rowObject = Child(row == 0 ? "Front" : "Back", blockObject->transform());
+            for (int m = 0; m < 8; ++m) {
+                const float side = block == 0 ? -1.0f : 1.0f;
+                const float x = side * (kPlaceFirstX + kPlaceSpacing * static_cast<float>(m));
+                const float z = kRowZ[static_cast<std::size_t>(row)] - kTrackCentre.z;
+                // Cars park nose out toward the aisle between the rows.
+                GameObject* place = Child("Place" + std::to_string(m), rowObject->transform(), {x, 0.1f, z},
+                                          row == 0 ? 180.0f : 0.0f);
+                for (float lineX : {-1.25f, 1.25f})
+                    Shape("Line", place->transform(), Mesh::Box(), c.parkingLine, {lineX, 0, 0},
+                          {0.12f, 0.02f, 4.6f});
+            }
+        }
+    }
+    auto* parking = parkingObject->AddComponent<Parking>();
+    for (int t = 0; t < Parking::kTypeCount; ++t) {
+        parking->parkingTypeOrder[static_cast<std::size_t>(t)] = kParkingOrder[static_cast<std::size_t>(t)];
+        parking->parkingTypeScale[static_cast<std::size_t>(t)] = kParkingScale[static_cast<std::size_t>(t)];
+    }
+    GameObject* margin = Shape("ParkingMargin", parent, Mesh::ArcStrip(29, 30, 0, 360, 96, 0.08f), c.margin,
+                               centre + Vector3{0, 0.04f, 0}, {1, 1, 1});
+    parking->parkingMarginToScale = margin->transform();
+    platform->parking = parking;
+    platform->movingParking = ground;
+}
+
+void BuildFireworks(Transform* parent, Brivo::Platform* platform) {
+    GameObject* fireworks = Child("Fireworks", parent, kTrackCentre - Vector3{0, 0, kPlatformZ});
+    const std::array<Color, 5> colours{Color::Hex(0xFF6B6B), Color::Hex(0xFFD93D), Color::Hex(0x6BCB77),
+                                       Color::Hex(0x4D96FF), Color::Hex(0xC77DFF)};
+    for (int i = 0; i < 5; ++i) {
+        const float angle = 72.0f * static_cast<float>(i);
+        Vector3 pos = OnCircle(14, angle);
+        pos.y = 18 + 3 * static_cast<float>(i % 2);
+        GameObject* burst = Child("Firework" + std::to_string(i), fireworks->transform(), pos);
+        auto* ps = burst->AddComponent<ParticleSystem>(96);
+        ps->playOnAwake = false;
+        ps->looping = false;
+        ps->duration = 1.5f;
+        ps->rateOverTime = 0;
+        ps->bursts = {{0.1f * static_cast<float>(i), 80}};
+        ps->startLifetimeMin = 0.9f;
+        ps->startLifetimeMax = 1.4f;
+        ps->startSpeedMin = 8;
+        ps->startSpeedMax = 13;
+        ps->startSizeMin = 0.4f;
+        ps->startSizeMax = 0.7f;
+        ps->startColor = colours[static_cast<std::size_t>(i)];
+        ps->startColorAlt = Color::white();
+        ps->colorOverLifetimeEnd = Color(1, 1, 1, 0);
+        ps->gravityModifier = 0.35f;
+        ps->shape = ParticleSystem::Shape::Sphere;
+        ps->shapeRadius = 0.3f;
+    }
+    platform->platformParticles = fireworks;
+}
+
+}  // namespace
+
+GameObject* BuildPlatformPiece(Transform* parent) {
+    GameObject* root = GameObject::Create("ScenePrefab", parent);
+    auto* piece = root->AddComponent<ScenePrefab>();
+    GameObject* platformObject = Child("Platform", root->transform(), {0, 0, kPlatformZ});
+    auto* platform = platformObject->AddComponent<Brivo::Platform>();
+    Transform* p = platformObject->transform();
+
+    BuildGround(p, platform);
+    for (int rail = 0; rail < 3; ++rail)
+        BuildRail(rail, p, platform);
+    for (int rail = 0; rail < 3; ++rail)
+        platform->trains1.emplace_back(BuildHolder(rail, p));
+    BuildBarrier(p, platform);
+    BuildParking(p, platform);
+    BuildFireworks(p, platform);
+
+    platform->carSpawnPoint = Child("CarSpawnPoint", p, {0, 0, kSpawnZ - kPlatformZ})->transform();
+    Trigger("StartToAimPlace", p, {0, 2, kStartToAimZ - kPlatformZ}, {2 * kRoadHalfWidth + 2, 4, 1});
+    platform->carOrganizer = Trigger("CarOrganizer", p, {0, 2, kOrganizerZ - kPlatformZ}, {12, 4, 4});
+
+    // The road out leaves the far side of the lot; its pivot turns it, so the strip lies along its local -Z.
+    GameObject* roadOut = Child("RoadOut", p, {0, 0, 136 - kPlatformZ}, 180);
+    Shape("RoadOutStrip", roadOut->transform(), Mesh::Box(), Colours().road, {0, 0.02f, -17},
+          {2 * kRoadHalfWidth, 0.04f, 34});
+    platform->roadOut = roadOut->transform();
+
+    for (float z : {73.0f, 79.0f, 87.0f, 90.5f})
+        platform->winCoinPlaces.push_back(Child("WinCoinPlace", p, {0, 1.2f, z - kPlatformZ})->transform());
+
+    GameObject* end = Child("endTrans", root->transform(), {0, 0, kEndZ}, kEndYaw);
+    piece->endTrans = end->transform();
+    return root;
+}
+
+}  // namespace content

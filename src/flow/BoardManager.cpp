@@ -1,0 +1,78 @@
+#include "flow/BoardManager.h"
+
+#include <string>
+
+#include "flow/BoardAnim.h"
+#include "platform/Log.h"
+#include "platform/Singleton.h"
+
+namespace Brivo {
+
+BoardManager* BoardManager::Instance() {
+    return engine::Singleton<BoardManager>::Get("BoardManager");
+}
+
+BoardAnim* BoardManager::BoardOf(Board board) const {
+    const int index = static_cast<int>(board);
+    if (index < 0 || index >= static_cast<int>(boards.size()))
+        return nullptr;
+    return boards[static_cast<std::size_t>(index)].get();
+}
+
+void BoardManager::ShowBoard(Board newBoard) {
+    const int index = static_cast<int>(newBoard);
+    if (index < 0 || index >= kBoardCount) {
+        engine::Log::Error("[Zelmo] ShowBoard with no board: " + std::to_string(index));
+        return;
+    }
+    BoardAnim* next = BoardOf(newBoard);
+    if (currentBoard != Board::none && !(next && next->dontHideOther)) {
+        if (BoardAnim* old = BoardOf(currentBoard))
+            old->Hide();
+    }
+    OnBoardHide.Invoke(currentBoard);
+    currentBoard = newBoard;
+    if (next)
+        next->Show();
+    OnBoardShow.Invoke(newBoard);
+}
+
+void BoardManager::HideControlls() {
+    if (BoardAnim* board = BoardOf(currentBoard))
+        board->HideControls();
+}
+
+void BoardManager::ShowControlls() {
+    if (BoardAnim* board = BoardOf(currentBoard))
+        board->Show();
+}
+
+const char* BoardManager::ToString(Board board) {
+    switch (board) {
+        case Board::none:
+            return "none";
+        case Board::mainMenu:
+            return "mainMenu";
+        case Board::continueGamePopup:
+            return "continueGamePopup";
+        case Board::shop:
+            return "shop";
+        case Board::loadingScreen:
+            return "loadingScreen";
+        case Board::gameplay:
+            return "gameplay";
+        case Board::resultScreen:
+            return "resultScreen";
+        case Board::waitForPM:
+            return "waitForPM";
+        case Board::dailyBonus:
+            return "dailyBonus";
+        case Board::rateMePopup:
+            return "rateMePopup";
+        case Board::loadingAd:
+            return "loadingAd";
+    }
+    return "unknown";
+}
+
+}  // namespace Brivo

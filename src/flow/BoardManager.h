@@ -1,0 +1,53 @@
+// Switches the screen boards: exactly one board is current; each switch raises OnBoardHide with the old board
+// and OnBoardShow with the new one before ShowBoard returns.
+#pragma once
+
+#include <vector>
+
+#include "platform/Behaviour.h"
+#include "platform/Event.h"
+#include "platform/Object.h"
+
+namespace Brivo {
+
+class BoardAnim;
+
+class BoardManager : public engine::Behaviour {
+  public:
+    enum class Board : int {
+        none = -1,
+        mainMenu = 0,
+        continueGamePopup = 1,
+        shop = 2,
+        loadingScreen = 3,
+        gameplay = 4,
+        resultScreen = 5,
+        waitForPM = 6,
+        dailyBonus = 7,
+        rateMePopup = 8,
+        loadingAd = 9,
+    };
+    static constexpr int kBoardCount = 10;
+
+    static BoardManager* Instance();
+
+    // Indexed by the Board value.
+    std::vector<engine::Ref<BoardAnim>> boards;
+    Board currentBoard = Board::mainMenu;
+    engine::Event<Board> OnBoardShow;
+    engine::Event<Board> OnBoardHide;
+
+    void ShowBoard(Board newBoard);
+    bool CurrentBoardIs(Board board) const { return currentBoard == board; }
+    Board CurrentBoard() const { return currentBoard; }
+    void HideControlls();
+    void ShowControlls();
+
+    // The enumeration name ("mainMenu"), "none" for none and "unknown" outside the enumeration.
+    static const char* ToString(Board board);
+
+  private:
+    BoardAnim* BoardOf(Board board) const;
+};
+
+}  // namespace Brivo

@@ -1,0 +1,36 @@
+// Builds the four platforms of the current level when the level scene is created, and derives each
+// platform's difficulty from the level number. The global sequence is seeded from the level number first, so
+// a level always looks the same.
+#pragma once
+
+#include <vector>
+
+#include "platform/Behaviour.h"
+
+class ScenePrefab;
+namespace Brivo {
+class Platform;
+}
+
+class ScenePrefabsManager : public engine::Behaviour {
+  public:
+    static constexpr const char* kPiecePath = "Prefabs/ScenePrefab";
+
+    int levelLength = 4;
+    std::vector<ScenePrefab*> levelPrefabs;
+    std::vector<Brivo::Platform*> levelPlatforms;
+
+    // The manager of the loaded level scene, or null.
+    static ScenePrefabsManager* Instance();
+
+    void Awake() override;
+
+    int GetCarsAmountInAllPlatform() const;
+    static int GetTrainsCount(int chunkID);
+    static int GetRailsCount(int chunkID);
+    static float GetParkingPlacesFillAmount();
+    static float GetMinTrainsAmount();
+    static float GetMaxTrainsAmount();
+    static float GetMinTrainsSpeed();
+    static float GetMaxTrainsSpeed();
+};

@@ -1,0 +1,10 @@
+#include "platform/Component.h"
+
+#include "platform/GameObject.h"
+
+namespace engine {
+
+Transform* Component::transform() const { return gameObject_->transform(); }
+const std::string& Component::name() const { return gameObject_->name(); }
+
+}  // namespace engine

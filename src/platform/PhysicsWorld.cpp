@@ -1,0 +1,322 @@
+// Implements PhysicsWorld on Bullet's collision world (no dynamics): btDbvtBroadphase for candidate pairs,
+// btCollisionDispatcher for contacts, and a sorted pair set diffed against the previous Step.
+//
+// A disabled body stays in the world with an empty collision filter, so disabling and enabling pool objects
+// costs no allocation; enabling forces a broadphase update because the broadphase only looks for new pairs of
+// proxies that move. Each body owns its shape in place and a resize rebuilds it in the same storage.
+#include "platform/PhysicsWorld.h"
+
+#include "platform/Log.h"
+
+#include <btBulletCollisionCommon.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace engine {
+namespace {
+
+// Keeps Bullet's shapes out of the degenerate cases of zero extent.
+constexpr float kMinExtent = 1e-4f;
+// Pools sized for a level's worth of colliders; beyond this Bullet falls back to the heap.
+constexpr int kPoolSize = 1024;
+// Pair buffers start this large so that a level's steps do not grow them.
+constexpr std::size_t kReservedPairs = 256;
+
+using Shape = std::variant<btBoxShape, btCapsuleShapeX, btCapsuleShape, btCapsuleShapeZ>;
+
+bool Finite(float v) {
+    return std::isfinite(v);
+}
+bool Finite(Vector3 v) {
+    return Finite(v.x) && Finite(v.y) && Finite(v.z);
+}
+bool Finite(Quaternion q) {
+    return Finite(q.x) && Finite(q.y) && Finite(q.z) && Finite(q.w);
+}
+
+bool Valid(const ShapeDesc& d) {
+    return Finite(d.center) && Finite(d.size) && Finite(d.radius) && Finite(d.height) && d.axis >= 0 &&
+           d.axis <= 2;
+}
+
+std::uint64_t Key(int a, int b) {
+    if (a > b)
+        std::swap(a, b);
+    return (static_cast<std::uint64_t>(a) << 32) | static_cast<std::uint32_t>(b);
+}
+int First(std::uint64_t key) {
+    return static_cast<int>(key >> 32);
+}
+int Second(std::uint64_t key) {
+    return static_cast<int>(key & 0xffffffffu);
+}
+
+btVector3 ToBt(Vector3 v) {
+    return {v.x, v.y, v.z};
+}
+
+btDefaultCollisionConstructionInfo ConfigInfo() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = kPoolSize;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = kPoolSize;
+    return info;
+}
+
+void LogUnknown(const char* operation, int id) {
+    Log::Error(std::string("PhysicsWorld: ") + operation + " of unknown body " + std::to_string(id));
+}
+
+}  // namespace
+
+struct PhysicsWorld::Impl {
+    struct Body {
+        btCollisionObject object;
+        Shape shape{std::in_place_type<btBoxShape>, btVector3(0.5f, 0.5f, 0.5f)};
+        ShapeDesc desc;
+        Vector3 position{};
+        Quaternion rotation{};
+        Vector3 scale{1, 1, 1};
+        std::uintptr_t userData = 0;
+        bool trigger = false;
+        bool enabled = true;
+    };
+
+    btDefaultCollisionConfiguration config{ConfigInfo()};
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btCollisionWorld world{&dispatcher, &broadphase, &config};
+    // Bodies are boxed: Bullet keeps pointers to their collision objects.
+    std::vector<std::unique_ptr<Body>> bodies;
+    std::vector<BodyId> freeIds;  // min-heap, so the lowest free id comes back first
+    int count = 0;
+    std::vector<std::uint64_t> previous, current;
+    std::vector<Pair> entered;
+
+    Impl() {
+        previous.reserve(kReservedPairs);
+        current.reserve(kReservedPairs);
+        entered.reserve(kReservedPairs);
+    }
+
+    ~Impl() {
+        for (auto& body : bodies) {
+            if (body)
+                world.removeCollisionObject(&body->object);
+        }
+    }
+
+    Body* Find(BodyId id, const char* operation) {
+        if (id >= 0 && static_cast<std::size_t>(id) < bodies.size() && bodies[id])
+            return bodies[id].get();
+        LogUnknown(operation, id);
+        return nullptr;
+    }
+
+    // Rebuilds the Bullet shape from the description and the current scale.
+    void BuildShape(Body& body) {
+        const ShapeDesc& d = body.desc;
+        const std::size_t before = body.shape.index();
+        const Vector3 s{std::fabs(body.scale.x), std::fabs(body.scale.y), std::fabs(body.scale.z)};
+        if (d.kind == ShapeDesc::Kind::Box) {
+            const Vector3 half =
+                Vector3::Scale({std::fabs(d.size.x), std::fabs(d.size.y), std::fabs(d.size.z)}, s) * 0.5f;
+            body.shape.emplace<btBoxShape>(btVector3(
+                std::max(half.x, kMinExtent), std::max(half.y, kMinExtent), std::max(half.z, kMinExtent)));
+        } else {
+            const float axisScale = d.axis == 0 ? s.x : (d.axis == 1 ? s.y : s.z);
+            const float radialScale =
+                d.axis == 0 ? std::max(s.y, s.z) : (d.axis == 1 ? std::max(s.x, s.z) : std::max(s.x, s.y));
+            const float radius = std::max(std::fabs(d.radius) * radialScale, kMinExtent);
+            // Bullet's height is the straight part between the two cap centres.
+            const float straight = std::max(std::fabs(d.height) * axisScale - 2.0f * radius, 0.0f);
+            if (d.axis == 0) {
+                body.shape.emplace<btCapsuleShapeX>(radius, straight);
+            } else if (d.axis == 1) {
+                body.shape.emplace<btCapsuleShape>(radius, straight);
+            } else {
+                body.shape.emplace<btCapsuleShapeZ>(radius, straight);
+            }
+        }
+        body.object.setCollisionShape(
+            std::visit([](auto& shape) -> btCollisionShape* { return &shape; }, body.shape));
+        // Contact algorithms are chosen per pair by shape type; drop them when the type changes.
+        if (body.shape.index() != before && body.object.getBroadphaseHandle()) {
+            broadphase.getOverlappingPairCache()->cleanProxyFromPairs(body.object.getBroadphaseHandle(),
+                                                                      &dispatcher);
+        }
+    }
+
+    void ApplyTransform(Body& body) {
+        const Vector3 origin = body.position + body.rotation * Vector3::Scale(body.desc.center, body.scale);
+        const Quaternion& q = body.rotation;
+        body.object.setWorldTransform(btTransform(btQuaternion(q.x, q.y, q.z, q.w), ToBt(origin)));
+    }
+
+    // Forgets the pairs of a body so that its id starts clean.
+    void ForgetPairs(BodyId id) {
+        std::erase_if(previous, [id](std::uint64_t key) { return First(key) == id || Second(key) == id; });
+    }
+
+    // Gathers the pairs whose manifolds hold a contact within the touch tolerance, sorted and unique.
+    void CollectCurrent() {
+        current.clear();
+        const int manifolds = dispatcher.getNumManifolds();
+        for (int i = 0; i < manifolds; ++i) {
+            const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
+            bool touching = false;
+            for (int c = 0; c < manifold->getNumContacts() && !touching; ++c) {
+                touching = manifold->getContactPoint(c).getDistance() <= kTouchTolerance;
+            }
+            if (!touching)
+                continue;
+            current.push_back(
+                Key(manifold->getBody0()->getUserIndex(), manifold->getBody1()->getUserIndex()));
+        }
+        std::sort(current.begin(), current.end());
+        current.erase(std::unique(current.begin(), current.end()), current.end());
+    }
+};
+
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
+
+PhysicsWorld::~PhysicsWorld() = default;
+
+PhysicsWorld::BodyId PhysicsWorld::Add(const ShapeDesc& shape, bool isTrigger, std::uintptr_t userData) {
+    BodyId id;
+    if (!impl_->freeIds.empty()) {
+        std::pop_heap(impl_->freeIds.begin(), impl_->freeIds.end(), std::greater<>());
+        id = impl_->freeIds.back();
+        impl_->freeIds.pop_back();
+    } else {
+        id = static_cast<BodyId>(impl_->bodies.size());
+        impl_->bodies.emplace_back();
+    }
+    impl_->bodies[id] = std::make_unique<Impl::Body>();
+    Impl::Body& body = *impl_->bodies[id];
+    if (Valid(shape)) {
+        body.desc = shape;
+    } else {
+        Log::Error("PhysicsWorld: invalid shape for body " + std::to_string(id) + ", using a unit box");
+    }
+    body.trigger = isTrigger;
+    body.userData = userData;
+    body.object.setUserIndex(id);
+    // Bodies never sleep: Bullet skips pairs of two inactive objects.
+    body.object.setActivationState(DISABLE_DEACTIVATION);
+    impl_->BuildShape(body);
+    impl_->ApplyTransform(body);
+    impl_->world.addCollisionObject(&body.object, btBroadphaseProxy::DefaultFilter,
+                                    btBroadphaseProxy::AllFilter);
+    ++impl_->count;
+    return id;
+}
+
+void PhysicsWorld::Remove(BodyId id) {
+    Impl::Body* body = impl_->Find(id, "Remove");
+    if (!body)
+        return;
+    impl_->world.removeCollisionObject(&body->object);
+    impl_->bodies[id].reset();
+    impl_->freeIds.push_back(id);
+    std::push_heap(impl_->freeIds.begin(), impl_->freeIds.end(), std::greater<>());
+    impl_->ForgetPairs(id);
+    --impl_->count;
+}
+
+void PhysicsWorld::SetShape(BodyId id, const ShapeDesc& shape) {
+    Impl::Body* body = impl_->Find(id, "SetShape");
+    if (!body)
+        return;
+    if (!Valid(shape)) {
+        Log::Error("PhysicsWorld: invalid shape for body " + std::to_string(id) + " ignored");
+        return;
+    }
+    body->desc = shape;
+    impl_->BuildShape(*body);
+    impl_->ApplyTransform(*body);
+}
+
+void PhysicsWorld::SetTrigger(BodyId id, bool isTrigger) {
+    if (Impl::Body* body = impl_->Find(id, "SetTrigger"))
+        body->trigger = isTrigger;
+}
+
+void PhysicsWorld::SetEnabled(BodyId id, bool enabled) {
+    Impl::Body* body = impl_->Find(id, "SetEnabled");
+    if (!body || body->enabled == enabled)
+        return;
+    body->enabled = enabled;
+    btBroadphaseProxy* proxy = body->object.getBroadphaseHandle();
+    if (!enabled) {
+        proxy->m_collisionFilterGroup = 0;
+        proxy->m_collisionFilterMask = 0;
+        impl_->broadphase.getOverlappingPairCache()->removeOverlappingPairsContainingProxy(
+            proxy, &impl_->dispatcher);
+        return;
+    }
+    proxy->m_collisionFilterGroup = btBroadphaseProxy::DefaultFilter;
+    proxy->m_collisionFilterMask = btBroadphaseProxy::AllFilter;
+    btVector3 aabbMin, aabbMax;
+    body->object.getCollisionShape()->getAabb(body->object.getWorldTransform(), aabbMin, aabbMax);
+    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold,
+                              gContactBreakingThreshold);
+    impl_->broadphase.setAabbForceUpdate(proxy, aabbMin - threshold, aabbMax + threshold, &impl_->dispatcher);
+}
+
+void PhysicsWorld::SetTransform(BodyId id, Vector3 position, Quaternion rotation, Vector3 lossyScale) {
+    Impl::Body* body = impl_->Find(id, "SetTransform");
+    if (!body)
+        return;
+    if (!Finite(position) || !Finite(rotation) || !Finite(lossyScale)) {
+        Log::Error("PhysicsWorld: non-finite transform for body " + std::to_string(id) + " ignored");
+        return;
+    }
+    body->position = position;
+    body->rotation = Quaternion::Normalize(rotation);
+    if (!(lossyScale == body->scale)) {
+        body->scale = lossyScale;
+        impl_->BuildShape(*body);
+    }
+    impl_->ApplyTransform(*body);
+}
+
+std::span<const PhysicsWorld::Pair> PhysicsWorld::Step() {
+    Impl& w = *impl_;
+    // Contacts kept from earlier steps would describe old positions; only this step's contacts count.
+    for (int i = 0; i < w.dispatcher.getNumManifolds(); ++i)
+        w.dispatcher.getManifoldByIndexInternal(i)->clearManifold();
+    w.world.performDiscreteCollisionDetection();
+    w.CollectCurrent();
+
+    w.entered.clear();
+    auto prev = w.previous.begin();
+    for (std::uint64_t key : w.current) {
+        while (prev != w.previous.end() && *prev < key)
+            ++prev;
+        if (prev != w.previous.end() && *prev == key)
+            continue;
+        const Impl::Body& a = *w.bodies[First(key)];
+        const Impl::Body& b = *w.bodies[Second(key)];
+        w.entered.push_back({First(key), Second(key), a.userData, b.userData, a.trigger || b.trigger});
+    }
+    w.previous.swap(w.current);
+    return w.entered;
+}
+
+bool PhysicsWorld::Overlapping(BodyId a, BodyId b) const {
+    if (a < 0 || b < 0 || a == b)
+        return false;
+    return std::binary_search(impl_->previous.begin(), impl_->previous.end(), Key(a, b));
+}
+
+int PhysicsWorld::BodyCount() const {
+    return impl_->count;
+}
+
+}  // namespace engine

@@ -1,0 +1,33 @@
+// A seedable pseudo-random sequence that gives the same numbers on every platform: std::mt19937 (whose output
+// the C++ standard fixes bit for bit) with our own mappings to ranges, because the standard distributions
+// differ between standard library implementations.
+#pragma once
+
+#include <cstdint>
+#include <random>
+
+namespace engine {
+
+class RandomGenerator {
+  public:
+    explicit RandomGenerator(int seed = 0);
+
+    // Restarts the sequence; the same seed always gives the same numbers.
+    void InitState(int seed);
+
+    // Uniform in [minInclusive, maxExclusive); minInclusive when the range is empty (no number is drawn
+    // then).
+    int Range(int minInclusive, int maxExclusive);
+    // Uniform in [minInclusive, maxInclusive], both ends reachable; minInclusive when maxInclusive <=
+    // minInclusive (no number is drawn then).
+    float Range(float minInclusive, float maxInclusive);
+    // Uniform in [0, 1], both ends included.
+    float value();
+
+  private:
+    std::uint32_t Next();
+
+    std::mt19937 engine_;
+};
+
+}  // namespace engine

@@ -1,0 +1,79 @@
+// The persistent store: one SQLite file holding two namespaces, plain entries (int or text) and obscured
+// entries (ints kept in an encoded form in the file). Everything is read from and written to an in-memory
+// copy; Save() writes what changed in one transaction, so a crash loses at most the writes since the last
+// Save() and never leaves a half-written file. A damaged file is logged, moved aside and replaced by a fresh
+// store.
+//
+// Not thread-safe: the game uses its stores from the main thread only.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class Store {
+  public:
+    struct Entry {
+        std::string key;
+        bool isText = false;
+        int intValue = 0;
+        std::string textValue;
+        bool obscured = false;
+    };
+
+    Store();
+    // Closes without saving; the application saves explicitly at pause and exit.
+    ~Store();
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+
+    // Opens or creates the file, creating its folder when needed. A file that is not a healthy store of ours
+    // is moved aside (to "<path>.damaged-<time>") and replaced by a fresh one. False only when no store can
+    // be written at that path; LastError() says why. Reopening closes the current file first, without saving.
+    // A zero-length file counts as damaged: a store always holds its schema, so an empty file is the remains
+    // of something else, and moving it aside costs nothing.
+    bool Open(const std::string& path);
+    // Drops the in-memory copy too: unsaved writes are lost, as in a crash.
+    void Close();
+    bool IsOpen() const;
+    const std::string& Path() const;
+    std::string LastError() const;
+
+    // Writes the changes since the last Save() in one transaction; false (and logged) on failure, in which
+    // case the changes stay pending for the next Save().
+    bool Save();
+
+    bool HasKey(std::string_view key) const;
+    void DeleteKey(std::string_view key);
+    void DeleteAll();
+    // A key holding the other type reads as absent.
+    int GetInt(std::string_view key, int def = 0) const;
+    void SetInt(std::string_view key, int value);
+    std::string GetString(std::string_view key, std::string_view def = "") const;
+    void SetString(std::string_view key, std::string_view value);
+
+    bool HasObscuredKey(std::string_view key) const;
+    void DeleteObscuredKey(std::string_view key);
+    int GetObscuredInt(std::string_view key, int def = 0) const;
+    void SetObscuredInt(std::string_view key, int value);
+    void DeleteAllObscured();
+
+    // Plain entries first, then obscured ones (decoded), each sorted by key.
+    std::vector<Entry> Entries() const;
+
+    // The store the Prefs facades use; nullptr when none. A store stops being current when it is destroyed.
+    static Store* Current();
+    static void SetCurrent(Store* store);
+    // Current(), or a process-local store that is never opened when none is current, so that reads give
+    // defaults and writes live in memory.
+    static Store& CurrentOrFallback();
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine

@@ -1,0 +1,697 @@
+#include "platform/desktop/Renderer.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+#include "platform/Camera.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/Image.h"
+#include "platform/Log.h"
+#include "platform/Material.h"
+#include "platform/Mesh.h"
+#include "platform/MeshRenderer.h"
+#include "platform/ParticleSystem.h"
+#include "platform/RenderSettings.h"
+#include "platform/SkidMarks.h"
+#include "platform/Sprite.h"
+#include "platform/SpriteRenderer.h"
+#include "platform/Text.h"
+#include "platform/TextMesh.h"
+#include "platform/UiEventSystem.h"
+#include "platform/desktop/FontAtlas.h"
+#include "platform/desktop/MeshCache.h"
+#include "platform/desktop/Shaders.h"
+
+namespace engine {
+namespace {
+
+struct ShapeVertex {
+    float position[3];
+    float uv[2];
+    std::uint8_t color[4];
+    float params[4];
+    float fill[4];
+    float size[2];
+};
+static_assert(sizeof(ShapeVertex) == 64, "the vertex layout below assumes a packed 64-byte vertex");
+
+// How one quad is shaded by the shapes program (see Shaders.h).
+struct ShapeStyle {
+    float mode = Shaders::kModeRectangle;
+    float corner = 0;  // corner radius share, or the glyph edge threshold
+    float thickness = 0;
+    float fillMethod = 0, fillAmount = 1, fillOrigin = 0, clockwise = 1;
+};
+
+// Glyph edge thresholds on the distance atlas: lower values grow the glyph.
+constexpr float kGlyphEdge = 0.5f;
+constexpr float kBoldEdge = 0.42f;
+constexpr float kOutlineEdge = 0.28f;
+
+std::uint8_t ToByte(float v) {
+    if (!(v > 0)) return 0;
+    return static_cast<std::uint8_t>(std::lround(std::min(v, 1.0f) * 255.0f));
+}
+
+// Clears errors left by earlier calls so that the next check sees only its own (bounded: a lost context can
+// report errors forever).
+void DrainGlErrors() {
+    for (int i = 0; i < 16; ++i)
+        if (glGetError() == GL_NO_ERROR) return;
+}
+
+Color Multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+ShapeStyle StyleOf(const Sprite* sprite) {
+    ShapeStyle style;
+    if (!sprite) return style;
+    switch (sprite->shape) {
+        case Sprite::Shape::Rectangle: break;
+        case Sprite::Shape::RoundedRectangle:
+            style.mode = Shaders::kModeRoundedRectangle;
+            style.corner = sprite->cornerRadius;
+            break;
+        case Sprite::Shape::Circle: style.mode = Shaders::kModeEllipse; break;
+        case Sprite::Shape::Ring:
+            style.mode = Shaders::kModeRing;
+            style.thickness = sprite->thickness;
+            break;
+        case Sprite::Shape::Icon:
+            style.mode = sprite->name == "coin"   ? Shaders::kModeCoin
+                         : sprite->name == "star" ? Shaders::kModeStar
+                         : sprite->name == "hand" ? Shaders::kModeHand
+                         : sprite->name == "lock" ? Shaders::kModeLock
+                                                  : Shaders::kModeEllipse;
+            break;
+    }
+    return style;
+}
+
+// What a material asks of the mesh program, beyond its colour (which travels per instance).
+struct Surface {
+    bool lit = true;
+    bool transparent = false;
+    int queue = Material::kGeometryQueue;
+};
+
+Surface SurfaceOf(const Material* material, float alpha) {
+    Surface s;
+    if (material) {
+        const std::string& shader = material->shader();
+        s.lit = shader.find("Unlit") == std::string::npos && shader != "Particles" && shader != "Gradient" &&
+                !material->IsKeywordEnabled("LIGHTING_UNLIT");
+        s.queue = std::clamp(material->renderQueue(), 0, 0xFFFF);
+    }
+    // Queues past alpha-test are the transparent ones.
+    s.transparent = s.queue > 2500 || alpha < 0.999f;
+    return s;
+}
+
+float Determinant3(const Matrix4x4& m) {
+    return m(0, 0) * (m(1, 1) * m(2, 2) - m(2, 1) * m(1, 2)) - m(0, 1) * (m(1, 0) * m(2, 2) - m(2, 0) * m(1, 2)) +
+           m(0, 2) * (m(1, 0) * m(2, 1) - m(2, 0) * m(1, 1));
+}
+
+// Sort key of a mesh draw: queue, then opaque before transparent, then surface, mirroring and mesh, so that
+// equal draws are neighbours and become one instanced call.
+constexpr int kQueueShift = 40, kTransparentBit = 39, kLitBit = 38, kMirroredBit = 37;
+
+}  // namespace
+
+struct Renderer::Impl {
+    struct MeshItem {
+        std::uint64_t key;
+        const MeshCache::Entry* entry;
+        std::uint32_t instance;
+    };
+
+    bool gles = false;
+    std::unique_ptr<Shaders> shaders;
+    std::unique_ptr<FontAtlas> font;
+    std::unique_ptr<MeshCache> meshes;
+    GLuint instanceBuffer = 0, shapeArray = 0, shapeBuffer = 0, quadIndexBuffer = 0, emptyArray = 0;
+    GLuint fontTexture = 0;
+    int quadIndexCapacity = 0;
+    Stats stats;
+    std::string overlay;
+
+    // Per-frame lists; cleared, never shrunk.
+    std::vector<MeshItem> meshItems;
+    std::vector<float> instances;
+    std::vector<float> sortedInstances;
+    std::vector<ShapeVertex> shapes;
+    std::vector<FontAtlas::Quad> glyphs;
+    std::vector<UiDrawItem> uiItems;
+    std::vector<const Component*> worldItems;
+
+    Matrix4x4 viewProj;
+    Vector3 cameraPosition, cameraRight, cameraUp;
+
+    ~Impl();
+    bool Init(const std::string& fontPath, std::string* error);
+    void LoadFont(const std::string& fontPath);
+    void Render(int width, int height);
+    void DrawBackground(const Camera* camera);
+    void CollectWorld(const Engine& engine);
+    void AddMesh(const MeshRenderer& renderer);
+    void AddSprite(const SpriteRenderer& sprite);
+    void AddTextMesh(const TextMesh& text);
+    void AddParticles(const ParticleSystem& particles);
+    void AddSkidMarks(const SkidMarks& marks);
+    void CollectInterface();
+    void AddImage(const UiDrawItem& item);
+    void AddText(std::string_view text, float lineHeight, Rect box, FontAtlas::Align align,
+                 FontAtlas::VerticalAlign verticalAlign, Color color, float edge);
+    void AddOverlay(int width, int height);
+    void AddQuad(const Vector3 (&corner)[4], const Color (&color)[4], Vector2 uv0, Vector2 uv1, Vector2 size,
+                 const ShapeStyle& style);
+    void AddQuad(const Vector3 (&corner)[4], Color color, Vector2 size, const ShapeStyle& style) {
+        AddQuad(corner, {color, color, color, color}, {0, 0}, {1, 1}, size, style);
+    }
+    void DrawMeshes();
+    void DrawShapes(int firstQuad, int quadCount, const Matrix4x4& matrix, bool world);
+    void UploadShapes();
+    void SetFog(const Shaders::Common& program, bool enabled) const;
+};
+
+Renderer::Impl::~Impl() {
+    meshes.reset();
+    for (GLuint buffer : {instanceBuffer, shapeBuffer, quadIndexBuffer})
+        if (buffer) glDeleteBuffers(1, &buffer);
+    for (GLuint array : {shapeArray, emptyArray})
+        if (array) glDeleteVertexArrays(1, &array);
+    if (fontTexture) glDeleteTextures(1, &fontTexture);
+}
+
+bool Renderer::Impl::Init(const std::string& fontPath, std::string* error) {
+    shaders = Shaders::Create(gles, error);
+    if (!shaders) return false;
+    glGenBuffers(1, &instanceBuffer);
+    meshes = std::make_unique<MeshCache>(instanceBuffer);
+    glGenVertexArrays(1, &emptyArray);
+
+    glGenVertexArrays(1, &shapeArray);
+    glBindVertexArray(shapeArray);
+    glGenBuffers(1, &shapeBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, shapeBuffer);
+    glGenBuffers(1, &quadIndexBuffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIndexBuffer);
+    const auto attribute = [](GLuint location, GLint count, GLenum type, bool normalized, std::size_t offset) {
+        glEnableVertexAttribArray(location);
+        glVertexAttribPointer(location, count, type, normalized ? GL_TRUE : GL_FALSE, sizeof(ShapeVertex),
+                              reinterpret_cast<const void*>(offset));
+    };
+    attribute(Shaders::kShapePosition, 3, GL_FLOAT, false, offsetof(ShapeVertex, position));
+    attribute(Shaders::kShapeUv, 2, GL_FLOAT, false, offsetof(ShapeVertex, uv));
+    attribute(Shaders::kShapeColor, 4, GL_UNSIGNED_BYTE, true, offsetof(ShapeVertex, color));
+    attribute(Shaders::kShapeParams, 4, GL_FLOAT, false, offsetof(ShapeVertex, params));
+    attribute(Shaders::kShapeFill, 4, GL_FLOAT, false, offsetof(ShapeVertex, fill));
+    attribute(Shaders::kShapeSize, 2, GL_FLOAT, false, offsetof(ShapeVertex, size));
+    glBindVertexArray(0);
+
+    LoadFont(fontPath);
+    glGenTextures(1, &fontTexture);
+    glBindTexture(GL_TEXTURE_2D, fontTexture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    // Without a font the sampler still needs a texture; one blank texel draws nothing.
+    const std::uint8_t blank = 0;
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font ? font->width() : 1, font ? font->height() : 1, 0, GL_RED,
+                 GL_UNSIGNED_BYTE, font ? font->pixels().data() : &blank);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    if (GLenum status = glGetError(); status != GL_NO_ERROR) {
+        if (error) *error = "renderer: GL error " + std::to_string(status) + " while setting up";
+        return false;
+    }
+    return true;
+}
+
+void Renderer::Impl::LoadFont(const std::string& fontPath) {
+    std::string error;
+    font = FontAtlas::Load(fontPath, &error);
+    if (font) return;
+    Log::Error("renderer: " + error);
+    const std::string fallback = Renderer::DefaultFontPath();
+    if (fallback.empty() || fallback == fontPath) {
+        Log::Error("renderer: no usable font, texts are not drawn");
+        return;
+    }
+    font = FontAtlas::Load(fallback, &error);
+    if (font)
+        Log::Info("renderer: using the system font " + fallback);
+    else
+        Log::Error("renderer: " + error + "; texts are not drawn");
+}
+
+void Renderer::Impl::Render(int width, int height) {
+    stats = {};
+    meshItems.clear();
+    instances.clear();
+    shapes.clear();
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    glViewport(0, 0, width, height);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+
+    const Engine* engine = Engine::Current();
+    const Camera* camera = engine ? Camera::main() : nullptr;
+    DrawBackground(camera);
+    int worldQuads = 0;
+    if (camera) {
+        const Transform* t = camera->transform();
+        cameraPosition = t->position();
+        cameraRight = t->right();
+        cameraUp = t->up();
+        viewProj = camera->projectionMatrix(static_cast<float>(width) / static_cast<float>(height)) *
+                   camera->viewMatrix();
+        CollectWorld(*engine);
+        worldQuads = static_cast<int>(shapes.size() / 4);
+    }
+    if (engine) CollectInterface();
+    AddOverlay(width, height);
+    const int totalQuads = static_cast<int>(shapes.size() / 4);
+    stats.quads = totalQuads;
+
+    if (camera) DrawMeshes();
+    if (totalQuads > 0) {
+        UploadShapes();
+        if (worldQuads > 0) DrawShapes(0, worldQuads, viewProj, true);
+        if (totalQuads > worldQuads)
+            DrawShapes(worldQuads, totalQuads - worldQuads,
+                       Matrix4x4::Orthographic(0, static_cast<float>(width), 0, static_cast<float>(height), -1, 1),
+                       false);
+    }
+    glBindVertexArray(0);
+}
+
+void Renderer::Impl::DrawBackground(const Camera* camera) {
+    Color background = camera ? camera->backgroundColor : Color::black();
+    const Material* sky = RenderSettings::skybox.get();
+    const bool gradient = camera && camera->clearFlags == Camera::ClearFlags::Skybox && sky &&
+                          (sky->HasProperty("_ColorTop") || sky->HasProperty("_ColorBot"));
+    glClearColor(background.r, background.g, background.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (!gradient) return;
+    const Color top = sky->GetColor("_ColorTop"), bottom = sky->GetColor("_ColorBot");
+    const Shaders::Gradient& program = shaders->gradient();
+    glUseProgram(program.program);
+    glUniform4f(program.top, top.r, top.g, top.b, top.a);
+    glUniform4f(program.bottom, bottom.r, bottom.g, bottom.b, bottom.a);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(emptyArray);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats.drawCalls;
+}
+
+void Renderer::Impl::CollectWorld(const Engine& engine) {
+    worldItems.clear();
+    for (const auto& object : engine.objects()) {
+        if (object->isMarkedForDestroy() || !object->activeInHierarchy()) continue;
+        for (const auto& owned : object->components()) {
+            const Component* component = owned.get();
+            if (auto* mesh = dynamic_cast<const MeshRenderer*>(component))
+                AddMesh(*mesh);
+            else if (auto* marks = dynamic_cast<const SkidMarks*>(component))
+                AddSkidMarks(*marks);
+            else if (dynamic_cast<const SpriteRenderer*>(component) || dynamic_cast<const TextMesh*>(component) ||
+                     dynamic_cast<const ParticleSystem*>(component))
+                worldItems.push_back(component);
+        }
+    }
+    // Marks lie on the ground, so everything else blends over them.
+    for (const Component* component : worldItems) {
+        if (auto* sprite = dynamic_cast<const SpriteRenderer*>(component))
+            AddSprite(*sprite);
+        else if (auto* text = dynamic_cast<const TextMesh*>(component))
+            AddTextMesh(*text);
+        else if (auto* particles = dynamic_cast<const ParticleSystem*>(component))
+            AddParticles(*particles);
+    }
+}
+
+void Renderer::Impl::AddMesh(const MeshRenderer& renderer) {
+    if (!renderer.enabled() || !renderer.mesh) return;
+    const MeshCache::Entry* entry = meshes->Get(*renderer.mesh);
+    if (!entry) return;
+    const Color color = renderer.color();
+    const Surface surface = SurfaceOf(renderer.sharedMaterial().get(), color.a);
+    const Matrix4x4 model = renderer.transform()->localToWorldMatrix();
+    const bool mirrored = Determinant3(model) < 0;
+    const auto instance = static_cast<std::uint32_t>(instances.size() / MeshCache::kInstanceFloats);
+    instances.insert(instances.end(), std::begin(model.m), std::end(model.m));
+    instances.insert(instances.end(), {color.r, color.g, color.b, color.a});
+    const std::uint64_t key = (std::uint64_t(surface.queue) << kQueueShift) |
+                              (std::uint64_t(surface.transparent) << kTransparentBit) |
+                              (std::uint64_t(surface.lit) << kLitBit) | (std::uint64_t(mirrored) << kMirroredBit) |
+                              entry->index;
+    meshItems.push_back({key, entry, instance});
+}
+
+void Renderer::Impl::AddSprite(const SpriteRenderer& sprite) {
+    if (!sprite.enabled()) return;
+    const Transform* t = sprite.transform();
+    const float hx = sprite.size.x * 0.5f, hy = sprite.size.y * 0.5f;
+    Vector3 corner[4];
+    if (sprite.billboard) {
+        const Vector3 centre = t->position(), scale = t->lossyScale();
+        const Vector3 right = cameraRight * (hx * scale.x), up = cameraUp * (hy * scale.y);
+        corner[0] = centre - right - up, corner[1] = centre + right - up;
+        corner[2] = centre + right + up, corner[3] = centre - right + up;
+    } else {
+        const Matrix4x4 model = t->localToWorldMatrix();
+        corner[0] = model.MultiplyPoint({-hx, -hy, 0}), corner[1] = model.MultiplyPoint({hx, -hy, 0});
+        corner[2] = model.MultiplyPoint({hx, hy, 0}), corner[3] = model.MultiplyPoint({-hx, hy, 0});
+    }
+    Color bottom = sprite.color, top = sprite.color;
+    if (const Material* material = sprite.material.get()) {
+        if (material->shader() == "Gradient") {
+            bottom = Multiply(material->GetColor("_ColorBot"), sprite.color);
+            top = Multiply(material->GetColor("_ColorTop"), sprite.color);
+        } else {
+            bottom = top = Multiply(material->color(), sprite.color);
+        }
+    }
+    const Vector2 size{(corner[1] - corner[0]).magnitude(), (corner[3] - corner[0]).magnitude()};
+    AddQuad(corner, {bottom, bottom, top, top}, {0, 0}, {1, 1}, size, StyleOf(sprite.sprite.get()));
+}
+
+void Renderer::Impl::AddTextMesh(const TextMesh& text) {
+    if (!text.enabled() || text.text.empty() || !font) return;
+    glyphs.clear();
+    const FontAtlas::Align align = text.alignment == TextMesh::Alignment::Left    ? FontAtlas::Align::Left
+                                   : text.alignment == TextMesh::Alignment::Right ? FontAtlas::Align::Right
+                                                                                  : FontAtlas::Align::Center;
+    font->Layout(text.text, text.characterSize, Rect{}, align, FontAtlas::VerticalAlign::Middle, glyphs);
+    const Transform* t = text.transform();
+    const Matrix4x4 model = t->localToWorldMatrix();
+    const Vector3 centre = t->position(), scale = t->lossyScale();
+    const auto place = [&](float x, float y) {
+        return text.billboard ? centre + cameraRight * (x * scale.x) + cameraUp * (y * scale.y)
+                              : model.MultiplyPoint({x, y, 0});
+    };
+    ShapeStyle style;
+    style.mode = Shaders::kModeGlyph;
+    style.corner = text.bold ? kBoldEdge : kGlyphEdge;
+    for (const FontAtlas::Quad& q : glyphs) {
+        const Vector3 corner[4] = {place(q.x0, q.y0), place(q.x1, q.y0), place(q.x1, q.y1), place(q.x0, q.y1)};
+        AddQuad(corner, {text.color, text.color, text.color, text.color}, {q.u0, q.v0}, {q.u1, q.v1},
+                {q.x1 - q.x0, q.y1 - q.y0}, style);
+    }
+}
+
+void Renderer::Impl::AddParticles(const ParticleSystem& system) {
+    if (!system.enabled() || system.particleCount() == 0) return;
+    const Matrix4x4 toWorld = system.particleToWorld();
+    ShapeStyle style = StyleOf(system.sprite.get());
+    if (!system.sprite) style.mode = Shaders::kModeSoftDisc;
+    const Color tint = system.material ? system.material->color() : Color::white();
+    for (const ParticleSystem::Particle& p : system.particles()) {
+        const Vector3 centre = toWorld.MultiplyPoint(p.position);
+        const float half = p.size * 0.5f;
+        const Vector3 right = cameraRight * half, up = cameraUp * half;
+        const Vector3 corner[4] = {centre - right - up, centre + right - up, centre + right + up, centre - right + up};
+        AddQuad(corner, Multiply(p.color, tint), {p.size, p.size}, style);
+    }
+}
+
+void Renderer::Impl::AddSkidMarks(const SkidMarks& marks) {
+    if (!marks.enabled() || marks.markCount() < 2) return;
+    SkidMarks::Segment segment;
+    for (int i = 0; i < marks.capacity(); ++i) {
+        if (!marks.GetSegment(i, segment)) continue;
+        Color start = marks.color, end = marks.color;
+        start.a *= segment.startIntensity;
+        end.a *= segment.endIntensity;
+        const Vector3 corner[4] = {segment.startLeft, segment.startRight, segment.endRight, segment.endLeft};
+        const Vector2 size{(segment.startRight - segment.startLeft).magnitude(),
+                           (segment.endLeft - segment.startLeft).magnitude()};
+        AddQuad(corner, {start, start, end, end}, {0, 0}, {1, 1}, size, ShapeStyle{});
+    }
+}
+
+void Renderer::Impl::CollectInterface() {
+    UiEventSystem::CollectDrawList(uiItems);
+    for (const UiDrawItem& item : uiItems) {
+        if (item.image) {
+            AddImage(item);
+            continue;
+        }
+        if (!item.text || !font) continue;
+        const Text& text = *item.text;
+        const float lineHeight = text.fontSize * item.pixelScale.y;
+        const FontAtlas::Align align = text.alignment == Text::HorizontalAlignment::Left    ? FontAtlas::Align::Left
+                                       : text.alignment == Text::HorizontalAlignment::Right ? FontAtlas::Align::Right
+                                                                                            : FontAtlas::Align::Center;
+        const FontAtlas::VerticalAlign verticalAlign =
+            text.verticalAlignment == Text::VerticalAlignment::Top      ? FontAtlas::VerticalAlign::Top
+            : text.verticalAlignment == Text::VerticalAlignment::Bottom ? FontAtlas::VerticalAlign::Bottom
+                                                                        : FontAtlas::VerticalAlign::Middle;
+        const float edge = text.bold ? kBoldEdge : kGlyphEdge;
+        if (text.shadow) {
+            Rect shadowBox = item.screenRect;
+            shadowBox.x += text.shadowOffset.x * item.pixelScale.x;
+            shadowBox.y += text.shadowOffset.y * item.pixelScale.y;
+            AddText(text.text, lineHeight, shadowBox, align, verticalAlign, text.shadowColor, edge);
+        }
+        if (text.outline)
+            AddText(text.text, lineHeight, item.screenRect, align, verticalAlign, text.outlineColor, kOutlineEdge);
+        AddText(text.text, lineHeight, item.screenRect, align, verticalAlign, item.color, edge);
+    }
+}
+
+void Renderer::Impl::AddImage(const UiDrawItem& item) {
+    const Image& image = *item.image;
+    Rect r = item.screenRect;
+    if (image.preserveAspect && image.sprite) {
+        const float side = std::min(r.width, r.height);
+        r = Rect::Centered(r.center(), {side, side});
+    }
+    if (r.width <= 0 || r.height <= 0) return;
+    ShapeStyle style = StyleOf(image.sprite.get());
+    switch (image.fillMethod) {
+        case Image::FillMethod::None: break;
+        case Image::FillMethod::Horizontal: style.fillMethod = 1; break;
+        case Image::FillMethod::Vertical: style.fillMethod = 2; break;
+        case Image::FillMethod::Radial360: style.fillMethod = 3; break;
+    }
+    style.fillAmount = image.drawnFill();
+    style.fillOrigin = static_cast<float>(image.fillOrigin);
+    style.clockwise = image.fillClockwise ? 1.0f : 0.0f;
+    if (style.fillMethod != 0 && style.fillAmount <= 0) return;
+    const Vector3 corner[4] = {{r.xMin(), r.yMin(), 0}, {r.xMax(), r.yMin(), 0}, {r.xMax(), r.yMax(), 0},
+                               {r.xMin(), r.yMax(), 0}};
+    AddQuad(corner, item.color, {r.width, r.height}, style);
+}
+
+void Renderer::Impl::AddText(std::string_view text, float lineHeight, Rect box, FontAtlas::Align align,
+                             FontAtlas::VerticalAlign verticalAlign, Color color, float edge) {
+    if (color.a <= 0) return;
+    glyphs.clear();
+    font->Layout(text, lineHeight, box, align, verticalAlign, glyphs);
+    ShapeStyle style;
+    style.mode = Shaders::kModeGlyph;
+    style.corner = edge;
+    for (const FontAtlas::Quad& q : glyphs) {
+        const Vector3 corner[4] = {{q.x0, q.y0, 0}, {q.x1, q.y0, 0}, {q.x1, q.y1, 0}, {q.x0, q.y1, 0}};
+        AddQuad(corner, {color, color, color, color}, {q.u0, q.v0}, {q.u1, q.v1}, {q.x1 - q.x0, q.y1 - q.y0},
+                style);
+    }
+}
+
+void Renderer::Impl::AddOverlay(int width, int height) {
+    if (overlay.empty() || !font) return;
+    const float lineHeight = std::max(16.0f, static_cast<float>(height) / 40.0f);
+    const float margin = lineHeight * 0.4f;
+    const float lines = static_cast<float>(std::count(overlay.begin(), overlay.end(), '\n') + 1);
+    const float textWidth = std::min(font->MeasureWidth(overlay, lineHeight), static_cast<float>(width));
+    const Rect panel{margin, static_cast<float>(height) - margin * 3 - lines * lineHeight, textWidth + margin * 2,
+                     lines * lineHeight + margin * 2};
+    const Vector3 corner[4] = {{panel.xMin(), panel.yMin(), 0}, {panel.xMax(), panel.yMin(), 0},
+                               {panel.xMax(), panel.yMax(), 0}, {panel.xMin(), panel.yMax(), 0}};
+    ShapeStyle style;
+    style.mode = Shaders::kModeRoundedRectangle;
+    style.corner = 0.15f;
+    AddQuad(corner, Color{0, 0, 0, 0.6f}, panel.size(), style);
+    const Rect box{panel.x + margin, panel.y + margin, textWidth, lines * lineHeight};
+    AddText(overlay, lineHeight, box, FontAtlas::Align::Left, FontAtlas::VerticalAlign::Top, Color::white(),
+            kGlyphEdge);
+}
+
+void Renderer::Impl::AddQuad(const Vector3 (&corner)[4], const Color (&color)[4], Vector2 uv0, Vector2 uv1,
+                             Vector2 size, const ShapeStyle& style) {
+    const Vector2 uv[4] = {{uv0.x, uv0.y}, {uv1.x, uv0.y}, {uv1.x, uv1.y}, {uv0.x, uv1.y}};
+    for (int i = 0; i < 4; ++i) {
+        ShapeVertex v;
+        v.position[0] = corner[i].x, v.position[1] = corner[i].y, v.position[2] = corner[i].z;
+        v.uv[0] = uv[i].x, v.uv[1] = uv[i].y;
+        v.color[0] = ToByte(color[i].r), v.color[1] = ToByte(color[i].g), v.color[2] = ToByte(color[i].b);
+        v.color[3] = ToByte(color[i].a);
+        v.params[0] = style.mode, v.params[1] = style.corner, v.params[2] = style.thickness, v.params[3] = 0;
+        v.fill[0] = style.fillMethod, v.fill[1] = style.fillAmount, v.fill[2] = style.fillOrigin;
+        v.fill[3] = style.clockwise;
+        v.size[0] = size.x, v.size[1] = size.y;
+        shapes.push_back(v);
+    }
+}
+
+void Renderer::Impl::SetFog(const Shaders::Common& program, bool enabled) const {
+    float mode = 0;
+    if (enabled && RenderSettings::fog) {
+        switch (RenderSettings::fogMode) {
+            case RenderSettings::FogMode::Linear: mode = 1; break;
+            case RenderSettings::FogMode::Exponential: mode = 2; break;
+            case RenderSettings::FogMode::ExponentialSquared: mode = 3; break;
+        }
+    }
+    glUniform4f(program.fog, mode, RenderSettings::fogStartDistance, RenderSettings::fogEndDistance,
+                RenderSettings::fogDensity);
+    const Color c = RenderSettings::fogColor;
+    glUniform3f(program.fogColor, c.r, c.g, c.b);
+    glUniform3f(program.cameraPos, cameraPosition.x, cameraPosition.y, cameraPosition.z);
+}
+
+void Renderer::Impl::DrawMeshes() {
+    if (meshItems.empty()) return;
+    std::sort(meshItems.begin(), meshItems.end(), [](const MeshItem& a, const MeshItem& b) {
+        return a.key != b.key ? a.key < b.key : a.instance < b.instance;
+    });
+    sortedInstances.clear();
+    for (const MeshItem& item : meshItems) {
+        const auto from = instances.begin() + static_cast<std::ptrdiff_t>(item.instance) * MeshCache::kInstanceFloats;
+        sortedInstances.insert(sortedInstances.end(), from, from + MeshCache::kInstanceFloats);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sortedInstances.size() * sizeof(float)),
+                 sortedInstances.data(), GL_STREAM_DRAW);
+
+    const Shaders::Lit& program = shaders->lit();
+    glUseProgram(program.program);
+    glUniformMatrix4fv(program.viewProj, 1, GL_FALSE, viewProj.m);
+    SetFog(program, true);
+    const Vector3 light = RenderSettings::lightDirection.normalized();
+    glUniform3f(program.lightDir, light.x, light.y, light.z);
+    const Color lc = RenderSettings::lightColor * RenderSettings::lightIntensity;
+    glUniform3f(program.lightColor, lc.r, lc.g, lc.b);
+    const Color ambient = RenderSettings::ambientLight;
+    glUniform3f(program.ambient, ambient.r, ambient.g, ambient.b);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+
+    for (std::size_t first = 0; first < meshItems.size();) {
+        const std::uint64_t key = meshItems[first].key;
+        std::size_t last = first + 1;
+        while (last < meshItems.size() && meshItems[last].key == key) ++last;
+        const bool transparent = (key >> kTransparentBit) & 1, lit = (key >> kLitBit) & 1;
+        const bool mirrored = (key >> kMirroredBit) & 1;
+        if (transparent) {
+            glEnable(GL_BLEND);
+            glDepthMask(GL_FALSE);
+        } else {
+            glDisable(GL_BLEND);
+            glDepthMask(GL_TRUE);
+        }
+        // The game's world is left-handed: outward faces wind clockwise once the view matrix has flipped Z,
+        // and a mirrored object turns them around.
+        glFrontFace(mirrored ? GL_CCW : GL_CW);
+        glUniform1f(program.lit, lit ? 1.0f : 0.0f);
+        const MeshCache::Entry& entry = *meshItems[first].entry;
+        meshes->BindInstances(entry, static_cast<int>(first));
+        glDrawElementsInstanced(GL_TRIANGLES, entry.indexCount, GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(last - first));
+        ++stats.drawCalls;
+        stats.meshInstances += static_cast<int>(last - first);
+        first = last;
+    }
+    glDepthMask(GL_TRUE);
+    glFrontFace(GL_CCW);
+}
+
+void Renderer::Impl::UploadShapes() {
+    glBindVertexArray(shapeArray);
+    const int quads = static_cast<int>(shapes.size() / 4);
+    if (quads > quadIndexCapacity) {
+        quadIndexCapacity = std::max(quads, quadIndexCapacity * 2);
+        std::vector<std::uint32_t> indices;
+        indices.reserve(static_cast<std::size_t>(quadIndexCapacity) * 6);
+        for (std::uint32_t q = 0; q < static_cast<std::uint32_t>(quadIndexCapacity); ++q)
+            indices.insert(indices.end(), {q * 4, q * 4 + 1, q * 4 + 2, q * 4, q * 4 + 2, q * 4 + 3});
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIndexBuffer);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
+                     indices.data(), GL_STATIC_DRAW);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, shapeBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(shapes.size() * sizeof(ShapeVertex)), shapes.data(),
+                 GL_STREAM_DRAW);
+}
+
+void Renderer::Impl::DrawShapes(int firstQuad, int quadCount, const Matrix4x4& matrix, bool world) {
+    const Shaders::Shapes& program = shaders->shapes();
+    glUseProgram(program.program);
+    glUniformMatrix4fv(program.viewProj, 1, GL_FALSE, matrix.m);
+    SetFog(program, world);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, fontTexture);
+    glUniform1i(program.font, 0);
+    glBindVertexArray(shapeArray);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    if (world)
+        glEnable(GL_DEPTH_TEST);
+    else
+        glDisable(GL_DEPTH_TEST);
+    glDrawElements(GL_TRIANGLES, quadCount * 6, GL_UNSIGNED_INT,
+                   reinterpret_cast<const void*>(static_cast<std::size_t>(firstQuad) * 6 * sizeof(std::uint32_t)));
+    ++stats.drawCalls;
+    glDepthMask(GL_TRUE);
+}
+
+std::unique_ptr<Renderer> Renderer::Create(bool gles, const std::string& fontPath, std::string* error) {
+    auto impl = std::make_unique<Impl>();
+    impl->gles = gles;
+    if (!impl->Init(fontPath, error)) return nullptr;
+    return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
+}
+
+Renderer::Renderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Renderer::~Renderer() = default;
+
+void Renderer::Render(int width, int height) { impl_->Render(width, height); }
+
+void Renderer::SetOverlayText(std::string_view text) { impl_->overlay.assign(text); }
+
+const Renderer::Stats& Renderer::stats() const { return impl_->stats; }
+
+bool Renderer::hasFont() const { return impl_->font != nullptr; }
+
+bool Renderer::ReadPixels(int width, int height, std::vector<std::uint8_t>& rgba) const {
+    if (width <= 0 || height <= 0) return false;
+    rgba.resize(static_cast<std::size_t>(width) * height * 4);
+    DrainGlErrors();
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    return glGetError() == GL_NO_ERROR;
+}
+
+std::string Renderer::DefaultFontPath() {
+#if defined(BRIVO_DEFAULT_FONT)
+    return BRIVO_DEFAULT_FONT;
+#else
+    return {};
+#endif
+}
+
+}  // namespace engine

@@ -1,0 +1,56 @@
+// The desktop renderer: the one module that calls GL. Each frame it reads the current engine's scene and
+// draws, in this order:
+//   background   the camera's colour, or the sky gradient ("_ColorTop" / "_ColorBot" of RenderSettings::skybox)
+//   meshes       MeshRenderers, flat Lambert with the one light and fog; instanced, one draw call per run of
+//                equal mesh and surface (render queue, lit or not, transparent or not), colour per instance
+//   world quads  skid marks, sprites, 3D text and particles, blended, in one batch
+//   interface    every canvas in UiEventSystem draw order (images with shapes and fills, texts with shadow
+//                and outline), then the overlay text, in one batch
+// Nothing is allocated in a steady frame: per-frame lists keep their capacity.
+//
+// Needs a current GL 3.3 core or GLES 3.0 context for its whole life.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class Renderer {
+public:
+    struct Stats {
+        int drawCalls = 0;
+        int meshInstances = 0;
+        int quads = 0;
+    };
+
+    // Null with the reason in *error when the GPU programs cannot be built. A font that cannot be loaded is
+    // logged with its path (the system font is tried next) and leaves texts undrawn; it never fails here.
+    static std::unique_ptr<Renderer> Create(bool gles, const std::string& fontPath, std::string* error);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Draws the current engine's frame into the default framebuffer, `width` x `height` pixels.
+    void Render(int width, int height);
+    // Lines drawn over everything at the top left; empty draws nothing.
+    void SetOverlayText(std::string_view text);
+    // Counts of the last Render().
+    const Stats& stats() const;
+    bool hasFont() const;
+    // The rendered frame (before the buffer swap) as RGBA, rows bottom up; false on a GL error.
+    bool ReadPixels(int width, int height, std::vector<std::uint8_t>& rgba) const;
+
+    // The font installed with the system, used when the given one fails.
+    static std::string DefaultFontPath();
+
+private:
+    struct Impl;
+    explicit Renderer(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine

@@ -1,0 +1,214 @@
+#include "app/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace app {
+namespace {
+
+// Splits on spaces; every test line is written as a shell would pass it.
+ParseResult Parse(const std::string& line) {
+    std::vector<std::string> words{"brivo"};
+    std::istringstream in(line);
+    for (std::string word; in >> word;)
+        words.push_back(word);
+    std::vector<const char*> argv;
+    for (const std::string& w : words)
+        argv.push_back(w.c_str());
+    return ParseCommandLine(static_cast<int>(argv.size()), argv.data());
+}
+
+struct GoodCase {
+    std::string line;
+    std::function<void(Options&)> options;  // applied to the defaults
+    std::optional<PrefsCommand> prefs = {};
+    std::optional<LayoutCommand> layout = {};
+};
+
+void PrintTo(const GoodCase& c, std::ostream* os) {
+    *os << "'" << c.line << "'";
+}
+
+class CommandLineGood : public testing::TestWithParam<GoodCase> {};
+
+TEST_P(CommandLineGood, FillsExactlyTheGivenFields) {
+    const GoodCase& c = GetParam();
+    const ParseResult r = Parse(c.line);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(r.error.empty());
+    Options expected;
+    if (c.options)
+        c.options(expected);
+    EXPECT_EQ(r.options, expected);
+    EXPECT_EQ(r.prefs, c.prefs);
+    EXPECT_EQ(r.layout, c.layout);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, CommandLineGood,
+    testing::Values(
+        GoodCase{"", {}, {}, {}},
+        GoodCase{"--headless --seed 42 --dt 0.02 --frames 600",
+                 [](Options& o) {
+                     o.headless = true;
+                     o.seed = 42;
+                     o.dt = 0.02f;
+                     o.frames = 600;
+                 }},
+        GoodCase{"--seed=4294967295 --seconds=2.5 --dt=1",
+                 [](Options& o) {
+                     o.seed = 4294967295u;
+                     o.seconds = 2.5;
+                     o.dt = 1.0f;
+                 }},
+        GoodCase{"--frames 0 --seed 0",
+                 [](Options& o) {
+                     o.frames = 0;
+                     o.seed = 0;
+                 }},
+        GoodCase{"--data-dir D --config C.json --script s.txt --trace=t.jsonl",
+                 [](Options& o) {
+                     o.dataDir = "D";
+                     o.config = "C.json";
+                     o.script = "s.txt";
+                     o.trace = "t.jsonl";
+                 }},
+        GoodCase{"--levels 3 --autoplay",
+                 [](Options& o) {
+                     o.autoplay = true;
+                     o.levels = 3;
+                 }},
+        GoodCase{"--screenshot 1.5:a.png --screenshot=0:dir:b.png",
+                 [](Options& o) {
+                     o.screenshots = {{1.5, "a.png"}, {0.0, "dir:b.png"}};
+                 }},
+        GoodCase{"--width 64 --height=8192",
+                 [](Options& o) {
+                     o.width = 64;
+                     o.height = 8192;
+                 }},
+        GoodCase{"prefs list", {}, PrefsCommand{PrefsCommand::List, "", "", false}},
+        GoodCase{"--data-dir D prefs list", [](Options& o) { o.dataDir = "D"; },
+                 PrefsCommand{PrefsCommand::List, "", "", false}},
+        GoodCase{"prefs set checkKey 12 --data-dir D", [](Options& o) { o.dataDir = "D"; },
+                 PrefsCommand{PrefsCommand::Set, "checkKey", "12", false}},
+        GoodCase{"prefs set coins -5 --obscured --seed 9", [](Options& o) { o.seed = 9; },
+                 PrefsCommand{PrefsCommand::Set, "coins", "-5", true}},
+        GoodCase{"prefs set name -- --odd", {}, PrefsCommand{PrefsCommand::Set, "name", "--odd", false}},
+        GoodCase{"prefs get levelID --config C", [](Options& o) { o.config = "C"; },
+                 PrefsCommand{PrefsCommand::Get, "levelID", "", false}},
+        GoodCase{"prefs get currentLevelID --obscured", {},
+                 PrefsCommand{PrefsCommand::Get, "currentLevelID", "", true}},
+        GoodCase{"prefs reset", {}, PrefsCommand{PrefsCommand::Reset, "", "", false}},
+        GoodCase{"layout --level 0 --json", {}, {}, LayoutCommand{0, {}, true}},
+        GoodCase{"--data-dir D layout --levels 2-5",
+                 [](Options& o) { o.dataDir = "D"; },
+                 {},
+                 LayoutCommand{{}, std::pair{2, 5}, false}},
+        GoodCase{"layout --levels=3-3", {}, {}, LayoutCommand{{}, std::pair{3, 3}, false}}));
+
+struct BadCase {
+    std::string line;
+    std::string mention;  // the error must contain this
+};
+
+void PrintTo(const BadCase& c, std::ostream* os) {
+    *os << "'" << c.line << "'";
+}
+
+class CommandLineBad : public testing::TestWithParam<BadCase> {};
+
+TEST_P(CommandLineBad, FailsWithUsageExitAndOneLineNamingTheProblem) {
+    const BadCase& c = GetParam();
+    const ParseResult r = Parse(c.line);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.error.find(c.mention), std::string::npos) << "error: " << r.error;
+    EXPECT_EQ(r.error.find('\n'), std::string::npos) << r.error;
+    EXPECT_FALSE(r.prefs.has_value());
+    EXPECT_FALSE(r.layout.has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, CommandLineBad,
+    testing::Values(
+        BadCase{"--bogus", "unknown option '--bogus'"}, BadCase{"-x", "unknown option '-x'"},
+        BadCase{"--bogus=1", "unknown option '--bogus'"}, BadCase{"--seed", "--seed needs a value"},
+        BadCase{"--seed --headless", "--seed needs a value"}, BadCase{"--seed -1", "--seed"},
+        BadCase{"--seed 4294967296", "--seed"}, BadCase{"--seed 12abc", "--seed"}, BadCase{"--dt 0", "--dt"},
+        BadCase{"--dt 1.5", "--dt"}, BadCase{"--dt abc", "--dt"}, BadCase{"--dt nan", "--dt"},
+        BadCase{"--dt 1e-50", "--dt"}, BadCase{"--frames -1", "--frames"},
+        BadCase{"--frames 1.5", "--frames"}, BadCase{"--frames 99999999999", "--frames"},
+        BadCase{"--seconds -0.5", "--seconds"}, BadCase{"--seconds inf", "--seconds"},
+        BadCase{"--frames 10 --seconds 2", "--frames and --seconds"}, BadCase{"--width 63", "--width"},
+        BadCase{"--height 8193", "--height"}, BadCase{"--width=abc", "--width"},
+        BadCase{"--screenshot 1.png", "--screenshot"}, BadCase{"--screenshot -1:a.png", "--screenshot"},
+        BadCase{"--screenshot x:a.png", "--screenshot"}, BadCase{"--screenshot 2:", "--screenshot"},
+        BadCase{"--levels 3", "--levels needs --autoplay"}, BadCase{"--autoplay --levels 0", "--levels"},
+        BadCase{"--autoplay --levels 1-2", "--levels"},
+        BadCase{"--headless=yes", "--headless takes no value"}, BadCase{"--help=x", "--help takes no value"},
+        BadCase{"--data-dir=", "--data-dir"}, BadCase{"--trace=", "--trace"},
+        BadCase{"fly", "unknown command 'fly'"}, BadCase{"--headless run", "unknown command 'run'"},
+        BadCase{"prefs", "'prefs' needs"}, BadCase{"prefs fetch", "'fetch'"},
+        BadCase{"prefs get", "'prefs get' needs KEY"},
+        BadCase{"prefs set k", "'prefs set' needs KEY and VALUE"}, BadCase{"prefs list extra", "'extra'"},
+        BadCase{"prefs get a b", "'b'"}, BadCase{"prefs list --obscured", "--obscured"},
+        BadCase{"--obscured", "--obscured"}, BadCase{"prefs set k abc --obscured", "--obscured"},
+        BadCase{"prefs list --frames 3", "--frames"}, BadCase{"prefs list --levels 1-2", "--levels"},
+        BadCase{"prefs reset --headless", "--headless"}, BadCase{"layout", "'layout' needs --level"},
+        BadCase{"layout --json", "'layout' needs --level"}, BadCase{"layout --level -1", "--level"},
+        BadCase{"layout --level x", "--level"}, BadCase{"layout --levels 5-3", "--levels"},
+        BadCase{"layout --levels 3", "--levels"}, BadCase{"layout --levels a-b", "--levels"},
+        BadCase{"layout --levels -1-3", "--levels"},
+        BadCase{"layout --level 1 --levels 1-2", "--level and --levels"},
+        BadCase{"layout --level 1 extra", "'extra'"}, BadCase{"--level 3", "--level is only for 'layout'"},
+        BadCase{"--json", "--json"}, BadCase{"layout --level 2 --screenshot 1:a.png", "--screenshot"}));
+
+TEST(CommandLine, HelpAndVersionAnswerEvenWhenTheRestIsWrong) {
+    struct Case {
+        std::string line;
+        bool help;
+        bool version;
+    };
+    for (const Case& c : std::vector<Case>{{"--help", true, false},
+                                           {"-h", true, false},
+                                           {"--frames x --bogus --help", true, false},
+                                           {"prefs set --help", true, false},
+                                           {"--version", false, true},
+                                           {"--bogus --version", false, true}}) {
+        const ParseResult r = Parse(c.line);
+        EXPECT_TRUE(r.ok) << c.line;
+        EXPECT_EQ(r.exitCode, 0) << c.line;
+        EXPECT_EQ(r.options.help, c.help) << c.line;
+        EXPECT_EQ(r.options.version, c.version) << c.line;
+        EXPECT_FALSE(r.prefs.has_value()) << c.line;
+    }
+}
+
+TEST(CommandLine, HelpAfterEndOfOptionsIsAValue) {
+    const ParseResult r = Parse("prefs set note -- --help");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_FALSE(r.options.help);
+    ASSERT_TRUE(r.prefs.has_value());
+    EXPECT_EQ(r.prefs->value, "--help");
+}
+
+TEST(CommandLine, UsageDocumentsEveryOptionAndCommand) {
+    const std::string usage = UsageText();
+    for (const char* word :
+         {"--headless", "--data-dir", "--config", "--seed",        "--dt",       "--frames",
+          "--seconds",  "--script",   "--trace",  "--autoplay",    "--levels",   "--screenshot",
+          "--width",    "--height",   "--help",   "--version",     "--obscured", "--level ",
+          "--json",     "prefs list", "get KEY",  "set KEY VALUE", "reset",      "layout"}) {
+        EXPECT_NE(usage.find(word), std::string::npos) << word;
+    }
+    EXPECT_EQ(UsageHint().find('\n'), std::string::npos);
+}
+
+}  // namespace
+}  // namespace app

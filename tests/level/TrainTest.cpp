@@ -1,0 +1,120 @@
+#include <vector>
+
+#include "level/LevelTestKit.h"
+#include "level/Train.h"
+#include "platform/GameObject.h"
+#include "platform/Random.h"
+#include "platform/Transform.h"
+
+namespace level::test {
+namespace {
+
+// A holder with four types of two trains of `pieces` pieces each; piece i of a train stands at yaw -10 i
+// about the holder, so each piece follows the one before at 10 degrees.
+class TrainFixture : public LevelFixture {
+  protected:
+    Train* NewHolder(int pieces = 10) {
+        engine::ConstructionScope scope;
+        engine::GameObject* holder = engine::GameObject::Create("Holder");
+        holder->transform()->SetPosition({3, 0, 4});
+        auto* train = holder->AddComponent<Train>();
+        for (int type = 0; type < 4; ++type) {
+            engine::GameObject* t = engine::GameObject::Create("Type", holder->transform());
+            for (const char* name : {"A", "B"}) {
+                engine::GameObject* tr = engine::GameObject::Create(name, t->transform());
+                for (int i = 0; i < pieces; ++i) {
+                    engine::GameObject* piece =
+                        engine::GameObject::Create("P" + std::to_string(i), tr->transform());
+                    piece->transform()->SetLocalEulerAngles({0, -10.0f * static_cast<float>(i), 0});
+                }
+            }
+        }
+        return train;
+    }
+    static std::vector<std::string> Kept(const std::vector<engine::Ref<engine::GameObject>>& childs) {
+        std::vector<std::string> names;
+        for (const auto& piece : childs)
+            if (piece && piece->activeSelf())
+                names.push_back(piece->name());
+        return names;
+    }
+};
+
+TEST_F(TrainFixture, ShorteningKeepsTheFillAndTwoWayTrainsTheirRearLocomotive) {
+    struct Case {
+        int type;
+        float fill;
+        std::vector<std::string> kept;
+    };
+    const std::vector<Case> cases{
+        {0, 0.25f, {"P0", "P1", "P2"}},  // 10 x 0.25 = 2.5 rounds to 2
+        {0, 1.0f, {"P0", "P1", "P2", "P3", "P4", "P5", "P6", "P7", "P8", "P9"}},
+        {1, 0.4f, {"P0", "P1", "P2", "P3", "P9"}},  // k = 4: the locomotive takes entry 4
+        {3, 0.04f, {"P0"}},                         // k = 0: the front piece runs alone
+        {3, 0.95f, {"P0", "P1", "P2", "P3", "P4", "P5", "P6", "P7", "P8", "P9"}},
+    };
+    SetLevel(3);
+    for (const Case& c : cases) {
+        Train* t = NewHolder();
+        t->InitTrain(0, 40, c.fill, 0, c.type);
+        EXPECT_EQ(Kept(t->childsA), c.kept) << "type " << c.type << " fill " << c.fill;
+        EXPECT_EQ(t->trainLengthA, 10);
+        EXPECT_EQ(t->KeptPiecesA(), static_cast<int>(c.kept.size()));
+        EXPECT_FALSE(t->trainB) << "a fill of 0 removes train B";
+    }
+    Train* t = NewHolder();
+    t->InitTrain(0, 40, 0.4f, 0, 1);
+    const float behind = t->childsA[3]->transform()->localEulerAngles().y - 10.0f;
+    EXPECT_NEAR(t->childsA[4]->transform()->localEulerAngles().y, behind < 0 ? behind + 360 : behind, 1e-3);
+}
+
+TEST_F(TrainFixture, RemovedHolderSubscribesToNothing) {
+    Train* t = NewHolder();
+    t->InitTrain(0, 0, 0, 0, -1);
+    engine::Ref<Train> ref(t);
+    EXPECT_FALSE(t->gameObject()->activeSelf());
+    Step(2);
+    EXPECT_FALSE(ref);
+    Train* live = NewHolder();
+    live->InitTrain(0, 40, 0.5f, 0.5f, 0);
+    Step();
+    EXPECT_TRUE(live->subscribed());
+}
+
+TEST_F(TrainFixture, TurnsAboutItsPivotAndMirrorsWhenRunningBackwards) {
+    SetLevel(3);
+    for (float speed : {60.0f, -60.0f}) {
+        Train* t = NewHolder();
+        t->InitTrain(0, speed, 0.5f, 0.5f, 0);
+        EXPECT_EQ(t->transform()->localScale().x, speed > 0 ? 1.0f : -1.0f);
+        Step(30);  // half a second of game time
+        EXPECT_EQ(t->transform()->position(), (engine::Vector3{3, 0, 4}));
+        const float yaw = t->transform()->localEulerAngles().y;
+        EXPECT_NEAR(speed > 0 ? yaw : 360 - yaw, 30.0f, 0.6f) << speed;
+    }
+}
+
+TEST_F(TrainFixture, TwoWayTrainsReverseOnlyAboveLevel18) {
+    for (int level : {18, 19}) {
+        SetLevel(level);
+        engine::Random::InitState(4);
+        Train* t = NewHolder();
+        t->InitTrain(0, 50, 0.5f, 0.5f, 1);
+        bool reversed = false;
+        float firstTurn = -1;
+        for (int frame = 0; frame < 60 * 30 && !reversed; ++frame) {
+            Step();
+            if (firstTurn < 0 && t->trainVelocity.y < 49.9f)
+                firstTurn = static_cast<float>(frame) / 60.0f;
+            reversed = t->trainVelocity.y < -49.0f;
+        }
+        EXPECT_EQ(reversed, level == 19) << level;
+        if (level == 19) {
+            EXPECT_GE(firstTurn, 3.0f - 0.05f);
+            EXPECT_LE(firstTurn, 9.0f + 0.05f);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace level::test

@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "EngineTestKit.h"
+#include "platform/Collider.h"
+#include "platform/Engine.h"
+
+namespace engine {
+namespace {
+
+using test::CallLog;
+
+// Writes "<tag>.Collision <other object>" and "<tag>.Trigger <other collider's object>".
+class ContactLog : public Behaviour {
+  public:
+    ContactLog(CallLog& log, std::string tag) : log_(&log), tag_(std::move(tag)) {}
+    Collision last;
+    void OnCollisionEnter(Collision& c) override {
+        last = c;
+        log_->push_back(tag_ + ".Collision " + c.gameObject->name());
+    }
+    void OnTriggerEnter(Collider& other) override {
+        log_->push_back(tag_ + ".Trigger " + other.gameObject()->name());
+    }
+
+  private:
+    CallLog* log_;
+    std::string tag_;
+};
+
+// A unit cube at `at` that logs its own contacts.
+BoxCollider* Box(CallLog& log, const std::string& name, Vector3 at, bool trigger = false,
+                 Transform* parent = nullptr) {
+    GameObject* go = GameObject::Create(name, parent);
+    go->transform()->SetPosition(at);
+    auto* box = go->AddComponent<BoxCollider>();
+    box->SetTrigger(trigger);
+    go->AddComponent<ContactLog>(log, name);
+    return box;
+}
+
+constexpr Vector3 kOverlapping{0.5f, 0, 0};
+constexpr Vector3 kApart{5, 0, 0};
+
+class PhysicsEventsTest : public test::EngineFixture {
+  protected:
+    // Contacts of one step in a fixed order; the order between the two objects is not part of the contract.
+    CallLog Contacts() {
+        CallLog out = Take();
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+};
+
+TEST_F(PhysicsEventsTest, EnterIsDeliveredOnceToBothObjects) {
+    struct Case {
+        const char* name;
+        bool aTrigger, bTrigger;
+        CallLog expected;
+    };
+    const std::vector<Case> cases = {
+        {"solid and solid collide", false, false, {"a.Collision b", "b.Collision a"}},
+        {"trigger and solid", true, false, {"a.Trigger b", "b.Trigger a"}},
+        {"solid and trigger", false, true, {"a.Trigger b", "b.Trigger a"}},
+        {"trigger and trigger", true, true, {"a.Trigger b", "b.Trigger a"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine fresh;
+        Box(log, "a", {}, c.aTrigger);
+        Box(log, "b", kOverlapping, c.bTrigger);
+        test::StepEngine(fresh);
+        EXPECT_EQ(Contacts(), c.expected);
+        test::StepEngine(fresh, 3);
+        EXPECT_EQ(Contacts(), CallLog{}) << "staying in contact enters nothing new";
+    }
+}
+
+TEST_F(PhysicsEventsTest, SeparatedPairEntersAgain) {
+    Box(log, "a", {});
+    BoxCollider* b = Box(log, "b", kApart);
+    Step();
+    EXPECT_EQ(Contacts(), CallLog{});
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        b->transform()->SetPosition(kOverlapping);
+        Step();
+        EXPECT_EQ(Contacts(), (CallLog{"a.Collision b", "b.Collision a"}));
+        b->transform()->SetPosition(kApart);
+        Step();
+        EXPECT_EQ(Contacts(), CallLog{});
+    }
+}
+
+TEST_F(PhysicsEventsTest, SwitchedOffPartsTakePartInNothing) {
+    struct Case {
+        const char* name;
+        std::function<void(BoxCollider*, GameObject* parent)> off;
+        std::function<void(BoxCollider*, GameObject* parent)> on;
+    };
+    const std::vector<Case> cases = {
+        {"collider disabled", [](BoxCollider* c, GameObject*) { c->SetEnabled(false); },
+         [](BoxCollider* c, GameObject*) { c->SetEnabled(true); }},
+        {"object inactive", [](BoxCollider* c, GameObject*) { c->gameObject()->SetActive(false); },
+         [](BoxCollider* c, GameObject*) { c->gameObject()->SetActive(true); }},
+        {"parent inactive", [](BoxCollider*, GameObject* p) { p->SetActive(false); },
+         [](BoxCollider*, GameObject* p) { p->SetActive(true); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine fresh;
+        GameObject* parent = GameObject::Create("parent");
+        BoxCollider* a = Box(log, "a", {}, false, parent->transform());
+        Box(log, "b", kOverlapping, true);
+        c.off(a, parent);
+        test::StepEngine(fresh, 2);
+        EXPECT_EQ(Contacts(), CallLog{});
+        c.on(a, parent);
+        test::StepEngine(fresh);
+        EXPECT_EQ(Contacts(), (CallLog{"a.Trigger b", "b.Trigger a"}))
+            << "switched on again while overlapping";
+    }
+}
+
+TEST_F(PhysicsEventsTest, DisabledBehavioursStillHearContacts) {
+    BoxCollider* a = Box(log, "a", {});
+    Box(log, "b", kOverlapping);
+    a->GetComponent<ContactLog>()->SetEnabled(false);
+    Step();
+    EXPECT_EQ(Contacts(), (CallLog{"a.Collision b", "b.Collision a"}));
+}
+
+TEST_F(PhysicsEventsTest, RigidbodyOnAParentHearsItsChildrensContacts) {
+    GameObject* car = GameObject::Create("car");
+    Rigidbody* body = car->AddComponent<Rigidbody>();
+    car->AddComponent<ContactLog>(log, "car");
+    BoxCollider* bumper = Box(log, "bumper", {}, false, car->transform());
+    BoxCollider* wall = Box(log, "wall", kOverlapping);
+    Step();
+    EXPECT_EQ(Contacts(), (CallLog{"bumper.Collision wall", "car.Collision wall", "wall.Collision car"}));
+
+    const Collision& atWall = wall->GetComponent<ContactLog>()->last;
+    EXPECT_EQ(atWall.collider, bumper);
+    EXPECT_EQ(atWall.rigidbody, body);
+    EXPECT_EQ(atWall.gameObject, car);
+    const Collision& atCar = car->GetComponent<ContactLog>()->last;
+    EXPECT_EQ(atCar.collider, wall);
+    EXPECT_EQ(atCar.rigidbody, nullptr);
+}
+
+TEST_F(PhysicsEventsTest, PartsOfOneBodyDoNotTouchEachOther) {
+    GameObject* train = GameObject::Create("train");
+    train->AddComponent<Rigidbody>();
+    train->AddComponent<ContactLog>(log, "train");
+    Box(log, "front", {}, false, train->transform());
+    Box(log, "back", kOverlapping, false, train->transform());
+    Box(log, "nearMiss", {0.2f, 0, 0}, true, train->transform());
+    Step();
+    EXPECT_EQ(Contacts(), CallLog{});
+
+    Box(log, "car", {-0.9f, 0, 0});  // touches only the front piece
+    Step();
+    EXPECT_EQ(Contacts(), (CallLog{"car.Collision train", "front.Collision car", "train.Collision car"}));
+}
+
+}  // namespace
+}  // namespace engine

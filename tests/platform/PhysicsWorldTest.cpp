@@ -1,0 +1,432 @@
+#include "platform/PhysicsWorld.h"
+
+#include "platform/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
+#include <ostream>
+#include <vector>
+
+namespace engine {
+namespace {
+
+using BodyId = PhysicsWorld::BodyId;
+
+struct Placement {
+    Vector3 position{};
+    Quaternion rotation{};
+    Vector3 scale{1, 1, 1};
+};
+
+ShapeDesc Cube(float size, Vector3 center = {}) {
+    return ShapeDesc::Box({size, size, size}, center);
+}
+// A thin rod along local x, three units long.
+ShapeDesc Rod() {
+    return ShapeDesc::Box({3, 0.1f, 0.1f});
+}
+Quaternion TurnXToward(Vector3 direction) {
+    return Quaternion::FromToRotation(Vector3::right(), direction);
+}
+
+class PhysicsWorldTest : public ::testing::Test {
+  protected:
+    void SetUp() override { Log::SetStderrEnabled(false); }
+    void TearDown() override { Log::SetStderrEnabled(true); }
+
+    BodyId AddAt(const ShapeDesc& shape, Placement at = {}, bool trigger = false, std::uintptr_t user = 0) {
+        BodyId id = world.Add(shape, trigger, user);
+        world.SetTransform(id, at.position, at.rotation, at.scale);
+        return id;
+    }
+    void MoveTo(BodyId id, Vector3 position) { world.SetTransform(id, position, {}, {1, 1, 1}); }
+
+    PhysicsWorld world;
+};
+
+struct OverlapCase {
+    const char* name;
+    ShapeDesc shapeA;
+    Placement a;
+    ShapeDesc shapeB;
+    Placement b;
+    bool overlap;
+};
+
+void PrintTo(const OverlapCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PhysicsWorldOverlapTest : public PhysicsWorldTest, public ::testing::WithParamInterface<OverlapCase> {};
+
+TEST_P(PhysicsWorldOverlapTest, ReportsEntryOnlyForRealOverlap) {
+    const OverlapCase& c = GetParam();
+    BodyId a = AddAt(c.shapeA, c.a);
+    BodyId b = AddAt(c.shapeB, c.b);
+    auto entered = world.Step();
+    ASSERT_EQ(entered.size(), c.overlap ? 1u : 0u);
+    if (c.overlap) {
+        EXPECT_EQ(entered[0].a, a);
+        EXPECT_EQ(entered[0].b, b);
+    }
+    EXPECT_EQ(world.Overlapping(a, b), c.overlap);
+    EXPECT_EQ(world.Overlapping(b, a), c.overlap);
+}
+
+const OverlapCase kOverlapCases[] = {
+    {"BoxesOverlapping", Cube(1), {}, Cube(1), {{0.9f, 0, 0}}, true},
+    {"BoxesApart", Cube(1), {}, Cube(1), {{1.1f, 0, 0}}, false},
+    {"TouchingFacesOverlap", Cube(1), {}, Cube(1), {{1, 0, 0}}, true},
+    {"RodUnturnedMissesBox", Rod(), {}, Cube(0.5f), {{0.9f, 0.9f, 0}}, false},
+    {"RodTurnedTowardBoxOverlaps", Rod(), {{}, TurnXToward({1, 1, 0})}, Cube(0.5f), {{0.9f, 0.9f, 0}}, true},
+    // The turned rod's bounding box contains the box; only the narrow phase tells them apart.
+    {"RodTurnedAwayMissesBoxInsideItsBounds",
+     Rod(),
+     {{}, TurnXToward({1, -1, 0})},
+     Cube(0.5f),
+     {{0.9f, 0.9f, 0}},
+     false},
+    {"ZeroRotationReadsAsNoneReaching", Rod(), {{}, {0, 0, 0, 0}}, Cube(0.5f), {{1.4f, 0, 0}}, true},
+    {"ZeroRotationReadsAsNoneMissing", Rod(), {{}, {0, 0, 0, 0}}, Cube(0.5f), {{0.9f, 0.9f, 0}}, false},
+    {"CapsuleCapReachesBox", ShapeDesc::Capsule(0.5f, 2), {}, Cube(0.5f), {{0, 1.2f, 0}}, true},
+    {"CapsuleHeightIncludesCaps", ShapeDesc::Capsule(0.5f, 2), {}, Cube(0.5f), {{0, 1.3f, 0}}, false},
+    {"CapsuleRoundedCapMissesBoxCorner",
+     ShapeDesc::Capsule(0.5f, 2),
+     {},
+     Cube(0.5f),
+     {{0.7f, 1.2f, 0}},
+     false},
+    {"CapsuleShorterThanDiameterIsSphere",
+     ShapeDesc::Capsule(0.5f, 0.2f),
+     {},
+     Cube(0.5f),
+     {{0, 0.8f, 0}},
+     false},
+    {"CapsuleAlongXReachesBox", ShapeDesc::Capsule(0.25f, 3, 0), {}, Cube(0.5f), {{1.3f, 0, 0}}, true},
+    {"CapsuleAlongYMissesBoxOnX", ShapeDesc::Capsule(0.25f, 3, 1), {}, Cube(0.5f), {{1.3f, 0, 0}}, false},
+    {"CapsuleAlongZReachesBox", ShapeDesc::Capsule(0.25f, 3, 2), {}, Cube(0.5f), {{0, 0, 1.3f}}, true},
+    {"CapsulesSideBySideOverlapping",
+     ShapeDesc::Capsule(0.5f, 2),
+     {},
+     ShapeDesc::Capsule(0.5f, 2),
+     {{0.9f, 0, 0}},
+     true},
+    // Within the narrow phase's contact distance but not touching.
+    {"CapsulesJustApart",
+     ShapeDesc::Capsule(0.5f, 2),
+     {},
+     ShapeDesc::Capsule(0.5f, 2),
+     {{1.01f, 0, 0}},
+     false},
+    {"CapsuleJustShortOfBox", ShapeDesc::Capsule(0.5f, 2), {}, Cube(0.5f), {{0, 1.26f, 0}}, false},
+    {"CapsulesSideBySideApart",
+     ShapeDesc::Capsule(0.5f, 2),
+     {},
+     ShapeDesc::Capsule(0.5f, 2),
+     {{1.1f, 0, 0}},
+     false},
+    {"ScaledBoxReachesBox", Cube(1), {{}, {}, {3, 1, 1}}, Cube(1), {{1.8f, 0, 0}}, true},
+    {"NegativeScaleCountsByMagnitude", Cube(1), {{}, {}, {-3, 1, 1}}, Cube(1), {{1.8f, 0, 0}}, true},
+    {"CapsuleRadiusScalesWithLargerOtherAxis",
+     ShapeDesc::Capsule(0.5f, 2),
+     {{}, {}, {1, 1, 2}},
+     Cube(0.5f),
+     {{0, 0, 1.2f}},
+     true},
+    {"CapsuleRadiusIgnoresItsOwnAxisScale",
+     ShapeDesc::Capsule(0.5f, 2),
+     {{}, {}, {1, 3, 1}},
+     Cube(0.5f),
+     {{1.2f, 0, 0}},
+     false},
+    {"CapsuleHeightScalesWithItsAxis",
+     ShapeDesc::Capsule(0.5f, 2),
+     {{}, {}, {1, 2, 1}},
+     Cube(0.5f),
+     {{0, 1.8f, 0}},
+     true},
+    {"CenterOffsetMovesShape", Cube(1, {2, 0, 0}), {}, Cube(1), {{2.9f, 0, 0}}, true},
+    {"CenterOffsetLeavesOrigin", Cube(1, {2, 0, 0}), {}, Cube(1), {}, false},
+    {"CenterOffsetTurnsWithBody",
+     Cube(1, {0, 0, 2}),
+     {{}, Quaternion::Euler(0, 90, 0)},
+     Cube(1),
+     {{2.9f, 0, 0}},
+     true},
+    {"CenterOffsetScalesWithBody", Cube(0.5f, {1, 0, 0}), {{}, {}, {2, 2, 2}}, Cube(1), {{2.9f, 0, 0}}, true},
+    {"BoxesOverlappingDiagonally", Cube(1), {}, Cube(1), {{0.5f, 0.5f, 0.5f}}, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Shapes, PhysicsWorldOverlapTest, ::testing::ValuesIn(kOverlapCases),
+                         [](const auto& info) { return info.param.name; });
+
+TEST_F(PhysicsWorldTest, PairEntersOnceWhileOverlappingAndAgainAfterSeparating) {
+    struct Frame {
+        float x;
+        std::size_t entries;
+        bool overlapping;
+    };
+    const Frame frames[] = {
+        {3.0f, 0, false}, {0.9f, 1, true},  {0.9f, 0, true}, {0.5f, 0, true},
+        {3.0f, 0, false}, {3.0f, 0, false}, {0.8f, 1, true}, {0.8f, 0, true},
+    };
+    BodyId a = AddAt(Cube(1));
+    BodyId b = AddAt(Cube(1));
+    for (const Frame& f : frames) {
+        SCOPED_TRACE(::testing::Message() << "x = " << f.x);
+        MoveTo(b, {f.x, 0, 0});
+        EXPECT_EQ(world.Step().size(), f.entries);
+        EXPECT_EQ(world.Overlapping(a, b), f.overlapping);
+    }
+}
+
+TEST_F(PhysicsWorldTest, AnyTriggerIsSetWhenEitherBodyIsATrigger) {
+    struct Case {
+        bool triggerA, triggerB, anyTrigger;
+    };
+    const Case cases[] = {
+        {false, false, false}, {true, false, true}, {false, true, true}, {true, true, true}};
+    for (const Case& c : cases) {
+        PhysicsWorld w;
+        w.Add(Cube(1), c.triggerA, 0);
+        w.Add(Cube(1), c.triggerB, 0);
+        auto entered = w.Step();
+        ASSERT_EQ(entered.size(), 1u);
+        EXPECT_EQ(entered[0].anyTrigger, c.anyTrigger) << c.triggerA << " " << c.triggerB;
+    }
+}
+
+TEST_F(PhysicsWorldTest, SetTriggerChangesTheNextReport) {
+    BodyId a = AddAt(Cube(1));
+    BodyId b = AddAt(Cube(1), {{5, 0, 0}});
+    world.SetTrigger(a, true);
+    MoveTo(b, {});
+    auto entered = world.Step();
+    ASSERT_EQ(entered.size(), 1u);
+    EXPECT_TRUE(entered[0].anyTrigger);
+
+    world.SetTrigger(a, false);
+    MoveTo(b, {5, 0, 0});
+    world.Step();
+    MoveTo(b, {});
+    entered = world.Step();
+    ASSERT_EQ(entered.size(), 1u);
+    EXPECT_FALSE(entered[0].anyTrigger);
+}
+
+TEST_F(PhysicsWorldTest, PairsComeSortedWithTheirOwnUserData) {
+    // Added far apart and moved together, so the broadphase may see them in any order.
+    BodyId ids[3];
+    for (int i = 2; i >= 0; --i)
+        ids[i] = AddAt(Cube(1), {{10.0f * i, 0, 0}}, false, 0xA0 + i);
+    for (BodyId id : ids)
+        MoveTo(id, {0.1f * id, 0, 0});
+    auto entered = world.Step();
+    ASSERT_EQ(entered.size(), 3u);
+    const std::pair<BodyId, BodyId> expected[] = {{0, 1}, {0, 2}, {1, 2}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(entered[i].a, expected[i].first);
+        EXPECT_EQ(entered[i].b, expected[i].second);
+        // ids were handed out in reverse: body id k holds user 0xA0 + (2 - k)
+        EXPECT_EQ(entered[i].userA, 0xA0u + (2 - entered[i].a));
+        EXPECT_EQ(entered[i].userB, 0xA0u + (2 - entered[i].b));
+        EXPECT_FALSE(entered[i].anyTrigger);
+    }
+}
+
+TEST_F(PhysicsWorldTest, DisabledBodyTakesPartInNothingAndEntersWhenEnabled) {
+    BodyId a = AddAt(Cube(1));
+    BodyId b = AddAt(Cube(1), {{0.5f, 0, 0}});
+    world.SetEnabled(b, false);
+    EXPECT_TRUE(world.Step().empty());
+    EXPECT_FALSE(world.Overlapping(a, b));
+
+    // Neither moving nor a newcomer wakes it up.
+    MoveTo(b, {0.2f, 0, 0});
+    BodyId c = AddAt(Cube(1), {{0.3f, 0, 0}});
+    auto entered = world.Step();
+    ASSERT_EQ(entered.size(), 1u);
+    EXPECT_EQ(entered[0].a, a);
+    EXPECT_EQ(entered[0].b, c);
+
+    // Enabled in place, without moving, it enters with both.
+    world.SetEnabled(b, true);
+    entered = world.Step();
+    ASSERT_EQ(entered.size(), 2u);
+    EXPECT_EQ(entered[0].a, a);
+    EXPECT_EQ(entered[0].b, b);
+    EXPECT_EQ(entered[1].a, b);
+    EXPECT_EQ(entered[1].b, c);
+
+    // Disabled while overlapping, it leaves; enabled again, it enters again.
+    world.SetEnabled(b, false);
+    EXPECT_TRUE(world.Step().empty());
+    EXPECT_FALSE(world.Overlapping(a, b));
+    EXPECT_TRUE(world.Overlapping(a, c));
+    world.SetEnabled(b, true);
+    EXPECT_EQ(world.Step().size(), 2u);
+    EXPECT_TRUE(world.Overlapping(a, b));
+}
+
+TEST_F(PhysicsWorldTest, DisableAndEnableBetweenStepsIsNoNewEntry) {
+    BodyId a = AddAt(Cube(1));
+    BodyId b = AddAt(Cube(1));
+    ASSERT_EQ(world.Step().size(), 1u);
+    world.SetEnabled(b, false);
+    world.SetEnabled(b, true);
+    EXPECT_TRUE(world.Step().empty());
+    EXPECT_TRUE(world.Overlapping(a, b));
+}
+
+TEST_F(PhysicsWorldTest, RemoveWhileOverlappingForgetsThePairAndTheIdStartsClean) {
+    BodyId a = AddAt(Cube(1), {}, false, 1);
+    BodyId b = AddAt(Cube(1), {}, false, 2);
+    ASSERT_EQ(world.Step().size(), 1u);
+
+    world.Remove(b);
+    EXPECT_EQ(world.BodyCount(), 1);
+    EXPECT_FALSE(world.Overlapping(a, b));
+    EXPECT_TRUE(world.Step().empty());
+
+    BodyId c = AddAt(Cube(1), {}, false, 3);
+    EXPECT_EQ(c, b);
+    auto entered = world.Step();
+    ASSERT_EQ(entered.size(), 1u);
+    EXPECT_EQ(entered[0].userA, 1u);
+    EXPECT_EQ(entered[0].userB, 3u);
+}
+
+TEST_F(PhysicsWorldTest, RemoveAndAddBetweenStepsIsANewEntry) {
+    AddAt(Cube(1));
+    BodyId b = AddAt(Cube(1));
+    ASSERT_EQ(world.Step().size(), 1u);
+    world.Remove(b);
+    ASSERT_EQ(AddAt(Cube(1)), b);
+    EXPECT_EQ(world.Step().size(), 1u);
+}
+
+TEST_F(PhysicsWorldTest, LowestFreeIdIsReusedFirst) {
+    for (int i = 0; i < 4; ++i)
+        ASSERT_EQ(world.Add(Cube(1), false, 0), i);
+    world.Remove(2);
+    world.Remove(0);
+    EXPECT_EQ(world.BodyCount(), 2);
+    EXPECT_EQ(world.Add(Cube(1), false, 0), 0);
+    EXPECT_EQ(world.Add(Cube(1), false, 0), 2);
+    EXPECT_EQ(world.Add(Cube(1), false, 0), 4);
+    EXPECT_EQ(world.BodyCount(), 5);
+}
+
+TEST_F(PhysicsWorldTest, SetShapeResizesAndChangesKind) {
+    struct Change {
+        ShapeDesc shape;
+        bool overlapping;
+        std::size_t entries;
+    };
+    // The other box spans x from 1.25 to 1.75.
+    const Change changes[] = {
+        {Cube(1), false, 0},
+        {Cube(3), true, 1},
+        // Clear of the rounded end but inside both bounding boxes: the pair must be tested as capsule and
+        // box.
+        {ShapeDesc::Capsule(0.5f, 3, 0, {0, 0.7f, 0}), false, 0},
+        {ShapeDesc::Capsule(0.5f, 3, 0), true, 1},
+        {ShapeDesc::Capsule(0.5f, 2, 0), false, 0},
+        {ShapeDesc::Capsule(0.5f, 3, 1), false, 0},
+        {Cube(3), true, 1},
+    };
+    BodyId a = AddAt(Cube(1));
+    BodyId b = AddAt(Cube(0.5f), {{1.5f, 0, 0}});
+    for (const Change& c : changes) {
+        SCOPED_TRACE(::testing::Message() << "change " << (&c - changes));
+        world.SetShape(a, c.shape);
+        EXPECT_EQ(world.Step().size(), c.entries);
+        EXPECT_EQ(world.Overlapping(a, b), c.overlapping);
+    }
+}
+
+TEST_F(PhysicsWorldTest, BadInputIsLoggedAndLeavesTheWorldAsItWas) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* name;
+        std::function<void(PhysicsWorld&, BodyId)> op;
+    };
+    const Case cases[] = {
+        {"RemoveUnknown", [](PhysicsWorld& w, BodyId) { w.Remove(7); }},
+        {"RemoveNegative", [](PhysicsWorld& w, BodyId) { w.Remove(PhysicsWorld::kNoBody); }},
+        {"SetShapeUnknown", [](PhysicsWorld& w, BodyId) { w.SetShape(7, Cube(1)); }},
+        {"SetTriggerUnknown", [](PhysicsWorld& w, BodyId) { w.SetTrigger(7, true); }},
+        {"SetEnabledUnknown", [](PhysicsWorld& w, BodyId) { w.SetEnabled(-3, false); }},
+        {"SetTransformUnknown",
+         [](PhysicsWorld& w, BodyId) {
+             w.SetTransform(7, {}, {}, {1, 1, 1});
+         }},
+        {"NanPosition",
+         [nan](PhysicsWorld& w, BodyId b) {
+             w.SetTransform(b, {nan, 0, 0}, {}, {1, 1, 1});
+         }},
+        {"NanRotation",
+         [nan](PhysicsWorld& w, BodyId b) {
+             w.SetTransform(b, {5, 0, 0}, {nan, 0, 0, 1}, {1, 1, 1});
+         }},
+        {"InfiniteScale",
+         [](PhysicsWorld& w, BodyId b) {
+             w.SetTransform(b, {5, 0, 0}, {}, {std::numeric_limits<float>::infinity(), 1, 1});
+         }},
+        {"CapsuleAxisOutOfRange",
+         [](PhysicsWorld& w, BodyId b) { w.SetShape(b, ShapeDesc::Capsule(0.1f, 0.2f, 3)); }},
+        {"NanSize",
+         [nan](PhysicsWorld& w, BodyId b) {
+             w.SetShape(b, ShapeDesc::Box({nan, 0.1f, 0.1f}));
+         }},
+        {"NanRadius", [nan](PhysicsWorld& w, BodyId b) { w.SetShape(b, ShapeDesc::Capsule(nan, 1)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PhysicsWorld w;
+        BodyId a = w.Add(Cube(1), false, 0);
+        BodyId b = w.Add(Cube(1), false, 0);
+        ASSERT_EQ(w.Step().size(), 1u);
+        int errors = 0;
+        int listener = Log::AddListener([&errors](LogLevel level, std::string_view) {
+            if (level == LogLevel::Error)
+                ++errors;
+        });
+        c.op(w, b);
+        Log::RemoveListener(listener);
+        EXPECT_EQ(errors, 1);
+        EXPECT_EQ(w.BodyCount(), 2);
+        EXPECT_TRUE(w.Step().empty());
+        EXPECT_TRUE(w.Overlapping(a, b));
+    }
+}
+
+TEST_F(PhysicsWorldTest, InvalidShapeOnAddIsLoggedAndBecomesAUnitBox) {
+    int errors = 0;
+    int listener = Log::AddListener([&errors](LogLevel level, std::string_view) {
+        if (level == LogLevel::Error)
+            ++errors;
+    });
+    BodyId a = AddAt(ShapeDesc::Capsule(0.5f, 2, 5));
+    Log::RemoveListener(listener);
+    EXPECT_EQ(errors, 1);
+    BodyId b = AddAt(Cube(1), {{0.9f, 0, 0}});
+    EXPECT_EQ(world.Step().size(), 1u);
+    MoveTo(b, {1.1f, 0, 0});
+    world.Step();
+    EXPECT_FALSE(world.Overlapping(a, b));
+}
+
+TEST_F(PhysicsWorldTest, OverlappingAnswersFalseForUnknownAndSameIds) {
+    BodyId a = AddAt(Cube(1));
+    AddAt(Cube(1));
+    world.Step();
+    EXPECT_FALSE(world.Overlapping(a, a));
+    EXPECT_FALSE(world.Overlapping(a, 9));
+    EXPECT_FALSE(world.Overlapping(-1, a));
+}
+
+}  // namespace
+}  // namespace engine

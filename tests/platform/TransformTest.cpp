@@ -1,0 +1,149 @@
+#include "platform/Transform.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "EngineTestKit.h"
+#include "platform/GameObject.h"
+
+namespace engine {
+namespace {
+
+std::string Text(Vector3 v) {
+    return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) + ")";
+}
+
+testing::AssertionResult Near(Vector3 actual, Vector3 expected, float tolerance = 1e-4f) {
+    if ((actual - expected).magnitude() <= tolerance)
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << Text(actual) << " is not " << Text(expected);
+}
+
+struct Placement {
+    Vector3 position{};
+    Vector3 euler{};
+    Vector3 scale{1, 1, 1};
+};
+
+GameObject* Place(const char* name, const Placement& p, Transform* parent = nullptr) {
+    GameObject* go = GameObject::Create(name, parent);
+    go->transform()->SetLocalPosition(p.position);
+    go->transform()->SetLocalEulerAngles(p.euler);
+    go->transform()->SetLocalScale(p.scale);
+    return go;
+}
+
+class TransformTest : public test::EngineFixture {};
+
+TEST_F(TransformTest, SetParentKeepsTheWorldPlacement) {
+    struct Case {
+        const char* name;
+        Placement grandparent;
+        Placement parent;
+    };
+    const std::vector<Case> cases = {
+        {"moved parent", {}, {{3, -2, 5}}},
+        {"turned parent", {}, {{}, {0, 90, 0}}},
+        {"turned and scaled parent", {}, {{1, 2, 3}, {30, 45, 10}, {2, 2, 2}}},
+        {"scaled parent under a turned grandparent",
+         {{-4, 0, 1}, {0, -60, 20}, {3, 3, 3}},
+         {{1, 1, 0}, {10, 0, 0}, {0.5f, 0.5f, 0.5f}}},
+    };
+    const Placement world{{1, 2, 3}, {10, 20, 30}, {1, 2, 0.5f}};
+    const Vector3 probe{0.3f, -1, 2};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Transform* grandparent = Place("grandparent", c.grandparent)->transform();
+        Transform* parent = Place("parent", c.parent, grandparent)->transform();
+        Transform* child = Place("child", world)->transform();
+        const Quaternion rotation = child->rotation();
+        const Vector3 probeInWorld = child->TransformPoint(probe);
+
+        child->SetParent(parent);
+        EXPECT_EQ(child->parent(), parent);
+        EXPECT_TRUE(Near(child->position(), world.position));
+        EXPECT_LT(Quaternion::Angle(child->rotation(), rotation), 0.01f);
+        EXPECT_TRUE(Near(child->lossyScale(), world.scale));
+        EXPECT_TRUE(Near(child->TransformPoint(probe), probeInWorld));
+
+        child->SetParent(nullptr);
+        EXPECT_TRUE(Near(child->localPosition(), world.position));
+        EXPECT_TRUE(Near(child->localScale(), world.scale));
+
+        child->SetParent(parent, false);
+        EXPECT_TRUE(Near(child->localPosition(), world.position)) << "keeps its local values";
+        EXPECT_TRUE(Near(child->localScale(), world.scale));
+    }
+}
+
+TEST_F(TransformTest, WorldPlacementAgreesWithTheMatrixAndRoundTrips) {
+    struct Case {
+        const char* name;
+        Placement grandparent, parent, child;
+    };
+    const std::vector<Case> cases = {
+        {"uniform scales",
+         {{1, 0, 0}, {0, 30, 0}, {2, 2, 2}},
+         {{0, 1, 0}, {15, 0, 0}, {0.5f, 0.5f, 0.5f}},
+         {{0, 0, 2}, {0, 0, 45}}},
+        {"stretched grandparent, turned parent", {{}, {}, {2, 1, 1}}, {{1, 0, 0}, {0, 90, 0}}, {{1, 0, 0}}},
+        {"stretched and turned all the way down",
+         {{0, 3, 0}, {0, 0, 30}, {1, 3, 1}},
+         {{1, 2, 0}, {45, 0, 0}, {2, 1, 1}},
+         {{0, 1, 1}, {0, 60, 0}, {1, 1, 0.5f}}},
+    };
+    const Vector3 local{1, 2, 3};
+    const Vector3 world{-2, 5, 0.5f};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Transform* grandparent = Place("grandparent", c.grandparent)->transform();
+        Transform* parent = Place("parent", c.parent, grandparent)->transform();
+        Transform* child = Place("child", c.child, parent)->transform();
+        const Matrix4x4 m = child->localToWorldMatrix();
+
+        EXPECT_TRUE(Near(child->position(), m.MultiplyPoint({})));
+        EXPECT_TRUE(Near(child->TransformPoint(local), m.MultiplyPoint(local)));
+        EXPECT_TRUE(Near(child->InverseTransformPoint(child->TransformPoint(local)), local));
+        EXPECT_TRUE(Near(child->TransformPoint(child->InverseTransformPoint(world)), world));
+
+        child->SetPosition(world);
+        EXPECT_TRUE(Near(child->position(), world));
+        EXPECT_TRUE(Near(child->localToWorldMatrix().MultiplyPoint({}), world));
+    }
+}
+
+TEST_F(TransformTest, FindFollowsAPathOfChildNames) {
+    Transform* car = GameObject::Create("Car")->transform();
+    Transform* body = GameObject::Create("Body", car)->transform();
+    Transform* wheel = GameObject::Create("Wheel", body)->transform();
+    Transform* nut = GameObject::Create("Nut", wheel)->transform();
+    Transform* lights = GameObject::Create("Lights", car)->transform();
+    struct Case {
+        const char* path;
+        Transform* expected;
+    };
+    const std::vector<Case> cases = {
+        {"Body", body},          {"Lights", lights}, {"Body/Wheel", wheel}, {"Body/Wheel/Nut", nut},
+        {"Wheel", nullptr},      {"Car", nullptr},   {"Body/Nut", nullptr}, {"Body/Wheel/Nut/Bolt", nullptr},
+        {"Nope/Wheel", nullptr},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(car->Find(c.path), c.expected) << c.path;
+}
+
+TEST_F(TransformTest, SetParentRefusesToMakeACycle) {
+    Transform* a = GameObject::Create("a")->transform();
+    Transform* b = GameObject::Create("b", a)->transform();
+    Transform* c = GameObject::Create("c", b)->transform();
+    for (Transform* under : {b, c, a}) {
+        a->SetParent(under);
+        EXPECT_EQ(a->parent(), nullptr);
+    }
+    EXPECT_EQ(c->root(), a);
+    EXPECT_EQ(a->childCount(), 1);
+}
+
+}  // namespace
+}  // namespace engine
