@@ -4,30 +4,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include "CountingAllocator.h"
+
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <new>
 #include <vector>
-
-namespace {
-std::atomic<long> gAllocations{0};
-}  // namespace
-
-// Kept out of line, so that the compiler does not pair the malloc() and free() inside with the calls to new
-// and delete and warn about a mismatch.
-[[gnu::noinline]] void* operator new(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept {
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -75,12 +58,12 @@ void BM_PhysicsWorldStep(benchmark::State& state) {
     // Lets the pair buffers and Bullet's pools reach their steady size.
     for (int i = 0; i < 300; ++i)
         bodies.Step();
-    const long allocationsBefore = gAllocations.load();
+    const long allocationsBefore = bench::Allocations();
     std::size_t entries = 0;
     for (auto _ : state)
         entries += bodies.Step();
     state.counters["allocs_per_step"] = benchmark::Counter(
-        static_cast<double>(gAllocations.load() - allocationsBefore), benchmark::Counter::kAvgIterations);
+        static_cast<double>(bench::Allocations() - allocationsBefore), benchmark::Counter::kAvgIterations);
     state.counters["entries_per_step"] =
         benchmark::Counter(static_cast<double>(entries), benchmark::Counter::kAvgIterations);
 }

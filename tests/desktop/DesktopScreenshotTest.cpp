@@ -1,0 +1,282 @@
+// Plays the real game binary in a window on a virtual display (Xvfb) and checks two screenshots of the demo
+// scene: something is drawn, the sky gradient runs from its bottom colour up to its top colour, the sliding
+// panel moves between the shots, and its title is drawn.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "PngFile.h"
+#include "content/DemoVisuals.h"
+
+extern char** environ;
+
+namespace desktop_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string FindOnPath(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(path ? path : "/usr/bin:/bin");
+    for (std::string dir; std::getline(dirs, dir, ':');) {
+        const fs::path candidate = fs::path(dir.empty() ? "." : dir) / name;
+        if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
+    }
+    return {};
+}
+
+// Spawns `argv` with stdout and stderr going to `log`; -1 on failure.
+// `closeFd`, when given, is closed in the child.
+pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& log,
+            int closeFd = -1) {
+    std::vector<char*> args, envp;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    if (closeFd >= 0) posix_spawn_file_actions_addclose(&actions, closeFd);
+    pid_t pid = -1;
+    const int failed = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return failed ? -1 : pid;
+}
+
+// The environment of this process with some variables replaced.
+std::vector<std::string> Environment(const std::vector<std::pair<std::string, std::string>>& overrides) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        const std::string key = entry.substr(0, entry.find('='));
+        if (std::none_of(overrides.begin(), overrides.end(), [&](const auto& o) { return o.first == key; }))
+            env.push_back(entry);
+    }
+    for (const auto& [key, value] : overrides) env.push_back(key + "=" + value);
+    return env;
+}
+
+// Waits for the child to exit, at most `limit`; kills it past that. Its exit status, or -1 when killed.
+int WaitFor(pid_t pid, std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// An Xvfb server on a display number it picks itself (-displayfd), for the life of the object.
+class VirtualDisplay {
+public:
+    ~VirtualDisplay() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+
+    // False with the reason when the server does not come up.
+    bool Start(const std::string& xvfb, const std::string& log, std::string& error) {
+        int fds[2];
+        if (pipe(fds) != 0) {
+            error = "no pipe for Xvfb";
+            return false;
+        }
+        pid_ = Spawn({xvfb, "-displayfd", std::to_string(fds[1]), "-screen", "0", "540x960x24", "-nolisten", "tcp"},
+                     Environment({}), log, fds[0]);
+        close(fds[1]);
+        if (pid_ < 0) {
+            close(fds[0]);
+            error = "cannot start " + xvfb;
+            return false;
+        }
+        // Xvfb writes the display number once it accepts clients.
+        std::string number;
+        pollfd ready{fds[0], POLLIN, 0};
+        while (poll(&ready, 1, 20000) > 0) {
+            char c = 0;
+            if (read(fds[0], &c, 1) != 1 || c == '\n') break;
+            number += c;
+        }
+        close(fds[0]);
+        if (number.empty()) {
+            error = "Xvfb did not start: " + ReadFile(log);
+            return false;
+        }
+        display_ = ":" + number;
+        return true;
+    }
+
+    const std::string& display() const { return display_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+struct Rgb {
+    int r, g, b;
+};
+
+Rgb ToRgb(engine::Color c) {
+    return {static_cast<int>(std::lround(c.r * 255)), static_cast<int>(std::lround(c.g * 255)),
+            static_cast<int>(std::lround(c.b * 255))};
+}
+
+bool Near(const Png& png, int x, int y, Rgb expected, int tolerance) {
+    return std::abs(png.At(x, y, 0) - expected.r) <= tolerance && std::abs(png.At(x, y, 1) - expected.g) <= tolerance &&
+           std::abs(png.At(x, y, 2) - expected.b) <= tolerance;
+}
+
+class DesktopScreenshotTest : public ::testing::Test {
+protected:
+    static constexpr int kWidth = 540, kHeight = 960;
+    // The first shot comes while the panel is still sliding (it starts with the first frame and takes
+    // kSlideSeconds), the second well after it has come to rest.
+    static constexpr double kSlidingShot = 1.0, kRestingShot = 5.0;
+
+    static void SetUpTestSuite() {
+        const std::string xvfb = FindOnPath("Xvfb");
+        if (xvfb.empty()) {
+            skip_ = "Xvfb is not installed (apt-get install xvfb); the window test needs a virtual display";
+            return;
+        }
+        dir_ = fs::path(::testing::TempDir()) / ("brivo-desktop-" + std::to_string(getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "data");
+        display_ = new VirtualDisplay();
+        if (!display_->Start(xvfb, (dir_ / "xvfb.log").string(), failure_)) return;
+
+        const std::string sliding = (dir_ / "sliding.png").string(), resting = (dir_ / "resting.png").string();
+        const std::string log = (dir_ / "brivo.log").string();
+        const pid_t game = Spawn({BRIVO_BINARY, "--data-dir", (dir_ / "data").string(), "--scene", "Demo", "--width",
+                                  std::to_string(kWidth), "--height", std::to_string(kHeight), "--screenshot",
+                                  std::to_string(kSlidingShot) + ":" + sliding, "--screenshot",
+                                  std::to_string(kRestingShot) + ":" + resting, "--seconds",
+                                  std::to_string(kRestingShot + 0.5)},
+                                 Environment({{"DISPLAY", display_->display()}, {"ALSOFT_DRIVERS", "null"}}), log);
+        if (game < 0) {
+            failure_ = std::string("cannot start ") + BRIVO_BINARY;
+            return;
+        }
+        const int status = WaitFor(game, std::chrono::seconds(120));
+        gameLog_ = ReadFile(log);
+        if (status != 0) {
+            failure_ = "brivo exited with " + std::to_string(status) + ":\n" + gameLog_;
+            return;
+        }
+        if (!LoadPng(sliding, sliding_) || !LoadPng(resting, resting_))
+            failure_ = "brivo wrote no screenshots:\n" + gameLog_;
+    }
+
+    static void TearDownTestSuite() {
+        delete display_;
+        display_ = nullptr;
+        if (!dir_.empty()) fs::remove_all(dir_);
+    }
+
+    void SetUp() override {
+        if (!skip_.empty()) GTEST_SKIP() << skip_;
+        ASSERT_TRUE(failure_.empty()) << failure_;
+        ASSERT_EQ(sliding_.width, kWidth);
+        ASSERT_EQ(sliding_.height, kHeight);
+        ASSERT_EQ(resting_.width, kWidth);
+        ASSERT_EQ(resting_.height, kHeight);
+    }
+
+    // Canvas units (origin at the centre, y up) to a pixel column and a top-down row of the screenshot.
+    static int Column(float canvasX) { return static_cast<int>(std::lround(kWidth / 2.0 + canvasX * Scale())); }
+    static int Row(float canvasY) { return static_cast<int>(std::lround(kHeight / 2.0 - canvasY * Scale())); }
+    static double Scale() { return std::min(kWidth / 1080.0, kHeight / 1920.0); }
+
+    // Rightmost column of the row that shows the panel's colour, or -1.
+    static int PanelRightEdge(const Png& png) {
+        const int row = Row(content::demo::kPanelRest.y);
+        for (int x = kWidth - 1; x >= 0; --x)
+            if (Near(png, x, row, ToRgb(content::demo::kPanel), 8)) return x;
+        return -1;
+    }
+
+    static std::string skip_, failure_, gameLog_;
+    static fs::path dir_;
+    static VirtualDisplay* display_;
+    static Png sliding_, resting_;
+};
+
+std::string DesktopScreenshotTest::skip_, DesktopScreenshotTest::failure_, DesktopScreenshotTest::gameLog_;
+fs::path DesktopScreenshotTest::dir_;
+VirtualDisplay* DesktopScreenshotTest::display_ = nullptr;
+Png DesktopScreenshotTest::sliding_, DesktopScreenshotTest::resting_;
+
+TEST_F(DesktopScreenshotTest, DrawsAScene) {
+    for (const Png* png : {&sliding_, &resting_}) {
+        std::set<int> colours;
+        for (int y = 0; y < kHeight; y += 4)
+            for (int x = 0; x < kWidth; x += 4)
+                colours.insert((png->At(x, y, 0) >> 4) << 8 | (png->At(x, y, 1) >> 4) << 4 | png->At(x, y, 2) >> 4);
+        EXPECT_GT(colours.size(), 40u) << "the frame is nearly one colour";
+    }
+}
+
+TEST_F(DesktopScreenshotTest, SkyGradientRunsFromTheBottomColourUpToTheTopColour) {
+    const engine::Color top = content::demo::kSkyTop, bottom = content::demo::kSkyBottom;
+    // Sampled at the left edge, above everything the scene puts in the sky.
+    for (float height : {0.99f, 0.9f, content::demo::kSkyFrom + 0.02f}) {
+        const int row = static_cast<int>((1 - height) * kHeight);
+        const Rgb expected = ToRgb(engine::Color::Lerp(bottom, top, 1 - (row + 0.5f) / kHeight));
+        for (const Png* png : {&sliding_, &resting_})
+            EXPECT_TRUE(Near(*png, 3, row, expected, 6))
+                << "row " << row << ": " << png->At(3, row, 0) << "," << png->At(3, row, 1) << "," << png->At(3, row, 2)
+                << " instead of " << expected.r << "," << expected.g << "," << expected.b;
+    }
+}
+
+TEST_F(DesktopScreenshotTest, PanelSlidesInBetweenTheShots) {
+    const int rest = Column(content::demo::kPanelRest.x + content::demo::kPanelSize.x / 2) - 1;
+    const int resting = PanelRightEdge(resting_), sliding = PanelRightEdge(sliding_);
+    EXPECT_NEAR(resting, rest, 3) << "the panel is not at its place";
+    EXPECT_LT(sliding, rest - 40) << "the panel had already arrived in the first shot";
+}
+
+TEST_F(DesktopScreenshotTest, TitleIsDrawnInsideThePanel) {
+    const engine::Vector2 centre = content::demo::kPanelRest, size = content::demo::kTitleSize;
+    const Rgb title = ToRgb(content::demo::kTitle);
+    int inside = 0;
+    for (int y = Row(centre.y + size.y / 2); y < Row(centre.y - size.y / 2); ++y)
+        for (int x = Column(centre.x - size.x / 2); x < Column(centre.x + size.x / 2); ++x)
+            inside += Near(resting_, x, y, title, 40);
+    // "BRIVO" in bold covers thousands of pixels at this size; stray dark pixels would be a few.
+    EXPECT_GT(inside, 1500);
+}
+
+}  // namespace
+}  // namespace desktop_test
