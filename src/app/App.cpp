@@ -7,6 +7,7 @@
 
 #include "app/DataDirectory.h"
 #include "app/GameSession.h"
+#include "app/LayoutTool.h"
 #include "app/PrefsTool.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"
@@ -58,10 +59,7 @@ int RunApp(int argc, char** argv) {
     }
     std::string dataDir = options.dataDir.empty() ? DefaultDataDirectory() : options.dataDir;
     if (parsed.prefs) return RunPrefsTool(*parsed.prefs, dataDir, std::cout, std::cerr);
-    if (parsed.layout) {
-        std::cerr << "brivo layout: this build has no level scene to lay out yet\n";
-        return 1;
-    }
+    if (parsed.layout) return RunLayoutTool(*parsed.layout, std::cout, std::cerr);
 
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);

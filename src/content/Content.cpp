@@ -8,6 +8,7 @@
 namespace content {
 
 void RegisterContent() {
+    RegisterLevelContent();
     engine::SceneManager::Register(kMainScene, BuildMainScene);
     engine::SceneManager::Register(kLevelsScene, BuildLevelsScene);
     engine::SceneManager::Register(kDemoScene, BuildDemoScene);

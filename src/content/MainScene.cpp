@@ -1,10 +1,15 @@
 #include "content/MainScene.h"
 
+#include "content/CarContent.h"
+#include "content/LevelContent.h"
+
 #include <array>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "content/LookContent.h"
+#include "content/ScoringContent.h"
 #include "content/SoundBank.h"
 #include "content/UiPulse.h"
 #include "flow/BoardAnim.h"
@@ -224,11 +229,25 @@ MainMenuParts BuildMainMenu(Transform* canvas, Brivo::FallingBallSfxManager* sfx
     return parts;
 }
 
-void BuildGameplay(Transform* canvas, const Sprites& s) {
+struct PraiseParts {
+    Text* text = nullptr;
+    GuiRectAnim* anim = nullptr;
+};
+
+PraiseParts BuildGameplay(Transform* canvas, const Sprites& s) {
     BoardParts board = MakeBoard(Board::gameplay, canvas);
     GameObject* strip = Element("TopStrip", board.root->transform(), {0, 880}, {1000, 110});
     AddImage(strip, kAccent[static_cast<int>(Board::gameplay)], s.pill);
     board.anim->guiRectAnims.emplace_back(Slide(strip, Direction::up));
+    // The praise word for a finished platform slides in from the left while the cars drive off.
+    GameObject* praise = Element("WowTxt", board.root->transform(), {0, 420}, {900, 200});
+    PraiseParts parts;
+    parts.text = AddText(praise, "Wow!", 140, Color::white(), true);
+    parts.text->outline = true;
+    parts.text->shadow = true;
+    parts.anim = Slide(praise, Direction::left, 1.5f);
+    parts.anim->hideImmediatelyAtAwake = true;
+    return parts;
 }
 
 void BuildLoadingScreen(Transform* canvas, const Sprites& s) {
@@ -295,7 +314,7 @@ void BuildMainScene(Scene&) {
     BuildFrame({Board::continueGamePopup, "CONTINUE?", popup, Direction::up, true}, canvas, sprites);
     BuildFrame({Board::shop, "SHOP", {1000, 1500}, Direction::right, false}, canvas, sprites);
     BuildLoadingScreen(canvas, sprites);
-    BuildGameplay(canvas, sprites);
+    const PraiseParts praise = BuildGameplay(canvas, sprites);
     BuildFrame({Board::resultScreen, "LEVEL COMPLETE", {960, 1300}, Direction::up, false}, canvas, sprites);
     BuildFrame({Board::waitForPM, "PLEASE WAIT", {800, 500}, Direction::down, false}, canvas, sprites);
     BuildFrame({Board::dailyBonus, "DAILY BONUS", {960, 1200}, Direction::up, false}, canvas, sprites);
@@ -312,6 +331,11 @@ void BuildMainScene(Scene&) {
                 boards->boards[static_cast<std::size_t>(b)] = anim;
         }
     }
+
+    BuildLook(cameraObject, managers);
+    BuildScoring(managers->transform(), canvas);
+    CreateExplosionManager(managers->transform());
+    CreateCarsCannon(managers->transform(), praise.text, praise.anim);
 
     // Made last of the managers: its first load starts as it is created and reaches for the others.
     auto* levels =

@@ -43,6 +43,7 @@ class Collider : public Component {
     bool enabled_ = true;
     bool isTrigger_ = false;
     bool shapeDirty_ = false;
+    bool groupResolved_ = false;  // whether the physics world knows which rigid body this collider belongs to
     Vector3 center_{};
     int bodyId_ = -1;
 };

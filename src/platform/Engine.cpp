@@ -116,22 +116,33 @@ void ForEachListener(Collider* collider, F&& f) {
 void Engine::StepPhysics() {
     for (Collider* c : colliders_) {
         bool on = c->enabled_ && c->gameObject()->activeInHierarchy() && !c->gameObject()->isMarkedForDestroy();
-        physics_->SetEnabled(c->bodyId_, on);
-        if (!on) continue;
+        if (!on) {
+            physics_->SetEnabled(c->bodyId_, false);
+            continue;
+        }
+        if (!c->groupResolved_) {
+            // The colliders of one rigid body never pair with each other.
+            Rigidbody* body = c->attachedRigidbody();
+            physics_->SetGroup(c->bodyId_, body ? static_cast<int>(body->slot()) + 1 : 0);
+            c->groupResolved_ = true;
+        }
         if (c->shapeDirty_) {
             physics_->SetShape(c->bodyId_, c->shape());
             physics_->SetTrigger(c->bodyId_, c->isTrigger_);
             c->shapeDirty_ = false;
         }
+        // Placed before it is switched on, so that it never pairs where it no longer is.
         const Transform* t = c->transform();
         physics_->SetTransform(c->bodyId_, t->position(), t->rotation(), t->lossyScale());
+        physics_->SetEnabled(c->bodyId_, true);
     }
     for (const PhysicsWorld::Pair& pair : physics_->Step()) {
         auto* a = reinterpret_cast<Collider*>(pair.userA);
         auto* b = reinterpret_cast<Collider*>(pair.userB);
+        // Parts of one body never pair: the world filters them by group (a train's pieces, its near-miss
+        // volumes). A collider moved under another body this frame is regrouped at the next step.
         Rigidbody* bodyA = a->attachedRigidbody();
         Rigidbody* bodyB = b->attachedRigidbody();
-        // Parts of one body move as one and never touch each other (a train's pieces, its near-miss volumes).
         if (bodyA && bodyA == bodyB)
             continue;
         Ref<Collider> refA(a), refB(b);
@@ -302,7 +313,9 @@ void Engine::OnParentChanged(GameObject* object) {
 }
 
 void Engine::RegisterCollider(Collider* collider) {
-    collider->bodyId_ = physics_->Add(collider->shape(), collider->isTrigger_, reinterpret_cast<std::uintptr_t>(collider));
+    // Off until the next physics step places it: a new collider stands at the origin until then.
+    collider->bodyId_ =
+        physics_->Add(collider->shape(), collider->isTrigger_, reinterpret_cast<std::uintptr_t>(collider), false);
     colliders_.push_back(collider);
 }
 

@@ -72,6 +72,19 @@ void LogUnknown(const char* operation, int id) {
     Log::Error(std::string("PhysicsWorld: ") + operation + " of unknown body " + std::to_string(id));
 }
 
+// Bodies of one group (the colliders of one rigid body) never form pairs with each other: a train's pieces
+// overlap one another all the time, and those pairs would only cost time.
+struct GroupFilter final : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
+        if ((a->m_collisionFilterGroup & b->m_collisionFilterMask) == 0 ||
+            (b->m_collisionFilterGroup & a->m_collisionFilterMask) == 0)
+            return false;
+        const int groupA = static_cast<const btCollisionObject*>(a->m_clientObject)->getUserIndex2();
+        const int groupB = static_cast<const btCollisionObject*>(b->m_clientObject)->getUserIndex2();
+        return groupA == 0 || groupA != groupB;
+    }
+};
+
 }  // namespace
 
 struct PhysicsWorld::Impl {
@@ -91,6 +104,7 @@ struct PhysicsWorld::Impl {
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btCollisionWorld world{&dispatcher, &broadphase, &config};
+    GroupFilter groupFilter;
     // Bodies are boxed: Bullet keeps pointers to their collision objects.
     std::vector<std::unique_ptr<Body>> bodies;
     std::vector<BodyId> freeIds;  // min-heap, so the lowest free id comes back first
@@ -99,6 +113,7 @@ struct PhysicsWorld::Impl {
     std::vector<Pair> entered;
 
     Impl() {
+        broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&groupFilter);
         previous.reserve(kReservedPairs);
         current.reserve(kReservedPairs);
         entered.reserve(kReservedPairs);
@@ -187,7 +202,8 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
 
 PhysicsWorld::~PhysicsWorld() = default;
 
-PhysicsWorld::BodyId PhysicsWorld::Add(const ShapeDesc& shape, bool isTrigger, std::uintptr_t userData) {
+PhysicsWorld::BodyId PhysicsWorld::Add(const ShapeDesc& shape, bool isTrigger, std::uintptr_t userData,
+                                       bool enabled) {
     BodyId id;
     if (!impl_->freeIds.empty()) {
         std::pop_heap(impl_->freeIds.begin(), impl_->freeIds.end(), std::greater<>());
@@ -207,12 +223,14 @@ PhysicsWorld::BodyId PhysicsWorld::Add(const ShapeDesc& shape, bool isTrigger, s
     body.trigger = isTrigger;
     body.userData = userData;
     body.object.setUserIndex(id);
+    body.object.setUserIndex2(0);
     // Bodies never sleep: Bullet skips pairs of two inactive objects.
     body.object.setActivationState(DISABLE_DEACTIVATION);
     impl_->BuildShape(body);
     impl_->ApplyTransform(body);
-    impl_->world.addCollisionObject(&body.object, btBroadphaseProxy::DefaultFilter,
-                                    btBroadphaseProxy::AllFilter);
+    body.enabled = enabled;
+    impl_->world.addCollisionObject(&body.object, enabled ? btBroadphaseProxy::DefaultFilter : 0,
+                                    enabled ? btBroadphaseProxy::AllFilter : 0);
     ++impl_->count;
     return id;
 }
@@ -269,6 +287,22 @@ void PhysicsWorld::SetEnabled(BodyId id, bool enabled) {
     impl_->broadphase.setAabbForceUpdate(proxy, aabbMin - threshold, aabbMax + threshold, &impl_->dispatcher);
 }
 
+void PhysicsWorld::SetGroup(BodyId id, int group) {
+    Impl::Body* body = impl_->Find(id, "SetGroup");
+    if (!body || body->object.getUserIndex2() == group)
+        return;
+    body->object.setUserIndex2(group);
+    // A disabled body has no pairs; enabling it later looks for them under the new group.
+    if (!body->enabled)
+        return;
+    btBroadphaseProxy* proxy = body->object.getBroadphaseHandle();
+    impl_->broadphase.getOverlappingPairCache()->removeOverlappingPairsContainingProxy(proxy, &impl_->dispatcher);
+    btVector3 aabbMin, aabbMax;
+    body->object.getCollisionShape()->getAabb(body->object.getWorldTransform(), aabbMin, aabbMax);
+    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+    impl_->broadphase.setAabbForceUpdate(proxy, aabbMin - threshold, aabbMax + threshold, &impl_->dispatcher);
+}
+
 void PhysicsWorld::SetTransform(BodyId id, Vector3 position, Quaternion rotation, Vector3 lossyScale) {
     Impl::Body* body = impl_->Find(id, "SetTransform");
     if (!body)
@@ -277,8 +311,11 @@ void PhysicsWorld::SetTransform(BodyId id, Vector3 position, Quaternion rotation
         Log::Error("PhysicsWorld: non-finite transform for body " + std::to_string(id) + " ignored");
         return;
     }
+    rotation = Quaternion::Normalize(rotation);
+    if (position == body->position && rotation == body->rotation && lossyScale == body->scale)
+        return;
     body->position = position;
-    body->rotation = Quaternion::Normalize(rotation);
+    body->rotation = rotation;
     if (!(lossyScale == body->scale)) {
         body->scale = lossyScale;
         impl_->BuildShape(*body);

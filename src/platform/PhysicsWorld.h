@@ -62,7 +62,9 @@ class PhysicsWorld {
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
     // A new body is enabled and sits at the origin, unrotated, with scale one.
-    BodyId Add(const ShapeDesc& shape, bool isTrigger, std::uintptr_t userData);
+    // A body added disabled takes part in nothing until SetEnabled(true), so that many bodies can be added
+    // before they are placed without pairing at the origin.
+    BodyId Add(const ShapeDesc& shape, bool isTrigger, std::uintptr_t userData, bool enabled = true);
     // The body's pairs are forgotten at once, so an id reused later starts with no overlaps.
     void Remove(BodyId id);
     // Allocates nothing while the kind stays the same.
@@ -70,6 +72,8 @@ class PhysicsWorld {
     void SetTrigger(BodyId id, bool isTrigger);
     // A disabled body takes part in nothing; enabled again, its overlaps enter anew at the next Step.
     void SetEnabled(BodyId id, bool enabled);
+    // Bodies that share a non-zero group never pair with each other (0, the default, pairs with everyone).
+    void SetGroup(BodyId id, int group);
     void SetTransform(BodyId id, Vector3 position, Quaternion rotation, Vector3 lossyScale);
 
     // Finds the pairs that overlap now and did not at the previous Step (or were not both enabled then), in
