@@ -74,28 +74,32 @@ int RunApp(int argc, char** argv) {
 #else
     if (!options.headless) engine::Log::Info("this build has no desktop front end: running headless");
 #endif
-    options.headless = !desktop;
-    std::unique_ptr<engine::Clock> clock;
-    if (desktop)
-        clock = std::make_unique<engine::WallClock>();
-    else
-        clock = std::make_unique<engine::SimulatedClock>();
-
-    GameSession session(options, std::move(clock));
-    std::string error;
-    if (auto code = session.Init(error)) {
-        std::cerr << "brivo: " << error << "\n";
-        return *code;
-    }
-    int code = 0;
 #if defined(BRIVO_HAS_DESKTOP)
-    if (desktop)
-        code = RunDesktop(session);
-    else
-        code = RunHeadless(session);
-#else
-    code = RunHeadless(session);
+    if (desktop) {
+        options.headless = false;
+        int code = 0;
+        {
+            GameSession session(options, std::make_unique<engine::WallClock>());
+            std::string error;
+            if (auto failed = session.Init(error)) {
+                std::cerr << "brivo: " << error << "\n";
+                return *failed;
+            }
+            code = RunDesktop(session);
+            session.Shutdown();
+        }
+        if (code != kNoDesktopExitCode) return code;
+        engine::Log::Info("no usable window: running headless");
+    }
 #endif
+    options.headless = true;
+    GameSession session(options, std::make_unique<engine::SimulatedClock>());
+    std::string error;
+    if (auto failed = session.Init(error)) {
+        std::cerr << "brivo: " << error << "\n";
+        return *failed;
+    }
+    int code = RunHeadless(session);
     session.Shutdown();
     return code;
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "app/Autoplay.h"
 #include "app/DataDirectory.h"
 #include "app/GameTrace.h"
 #include "app/Script.h"
@@ -68,6 +69,8 @@ std::optional<int> GameSession::Init(std::string& error) {
         return 2;
     }
     engine::SceneManager::LoadScene(scene);
+    if (options_.autoplay)
+        autoplay_ = std::make_unique<Autoplay>(options_.levels.value_or(0));
     return std::nullopt;
 }
 
@@ -159,6 +162,8 @@ bool GameSession::Step() {
     ApplyScript(engine_->realTimeNow());
     if (quitRequested_)
         return false;
+    if (autoplay_)
+        autoplay_->BeforeFrame(*engine_);
     engine_->Frame();
     engine::AudioSystem::Update(engine_->time().unscaledDeltaTime);
     // A dump reports the state as of the frame that its time falls in.
@@ -166,6 +171,8 @@ bool GameSession::Step() {
         WriteState();
         dumpPending_ = false;
     }
+    if (autoplay_ && autoplay_->Finished())
+        return false;
     const engine::TimeState& time = engine_->time();
     if (options_.frames && static_cast<long long>(time.frameCount) >= *options_.frames)
         return false;

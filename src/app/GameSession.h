@@ -16,6 +16,7 @@
 
 namespace app {
 
+class Autoplay;
 class GameTrace;
 
 class GameSession {
@@ -56,6 +57,7 @@ class GameSession {
     std::optional<ScriptPlayer> script_;
     StateReport state_;
     std::unique_ptr<GameTrace> gameTrace_;
+    std::unique_ptr<Autoplay> autoplay_;
     bool quitRequested_ = false;
     bool releasePending_ = false;
     bool dumpPending_ = false;

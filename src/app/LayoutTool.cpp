@@ -4,6 +4,9 @@
 #include <cmath>
 #include <iomanip>
 #include <nlohmann/json.hpp>
+
+#include <charconv>
+#include <cstdlib>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -109,15 +112,24 @@ LevelReport BuildLevel(int level) {
     return report;
 }
 
-nlohmann::json ToJson(const LevelReport& report) {
-    nlohmann::json platforms = nlohmann::json::array();
+// A float as the double with the same shortest decimal form, so that 0.2f prints as 0.2.
+double Decimal(float value) {
+    char buffer[32];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof(buffer), value);
+    if (ec != std::errc()) return value;
+    *end = '\0';
+    return std::strtod(buffer, nullptr);
+}
+
+nlohmann::ordered_json ToJson(const LevelReport& report) {
+    nlohmann::ordered_json platforms = nlohmann::ordered_json::array();
     for (const PlatformReport& p : report.platforms) {
-        nlohmann::json holders = nlohmann::json::array();
+        nlohmann::ordered_json holders = nlohmann::ordered_json::array();
         for (const HolderReport& h : p.holders)
             holders.push_back({{"type", h.type},
-                               {"speed", h.speed},
-                               {"fillA", h.fillA},
-                               {"fillB", h.fillB},
+                               {"speed", Decimal(h.speed)},
+                               {"fillA", Decimal(h.fillA)},
+                               {"fillB", Decimal(h.fillB)},
                                {"piecesA", h.piecesA},
                                {"piecesB", h.piecesB}});
         platforms.push_back({{"chunk", p.chunk},
@@ -125,11 +137,11 @@ nlohmann::json ToJson(const LevelReport& report) {
                              {"trainsCount", p.trainsCount},
                              {"parkingType", p.parkingType},
                              {"parkingSize", p.parkingSize},
-                             {"parkingFillAmount", p.parkingFillAmount},
-                             {"minTrainFillAmount", p.minTrainFillAmount},
-                             {"maxTrainFillAmount", p.maxTrainFillAmount},
-                             {"minTrainSpeed", p.minTrainSpeed},
-                             {"maxTrainSpeed", p.maxTrainSpeed},
+                             {"parkingFillAmount", Decimal(p.parkingFillAmount)},
+                             {"minTrainFillAmount", Decimal(p.minTrainFillAmount)},
+                             {"maxTrainFillAmount", Decimal(p.maxTrainFillAmount)},
+                             {"minTrainSpeed", Decimal(p.minTrainSpeed)},
+                             {"maxTrainSpeed", Decimal(p.maxTrainSpeed)},
                              {"holders", holders}});
     }
     return {{"level", report.level}, {"platforms", platforms}};

@@ -1,12 +1,82 @@
 #include "app/StateReport.h"
 
+#include <algorithm>
+#include <vector>
+
+#include "cars/Car.h"
+#include "cars/CarsCannon.h"
 #include "flow/BoardManager.h"
 #include "flow/GameManager.h"
 #include "flow/LevelManager.h"
+#include "level/ScenePrefabsManager.h"
+#include "level/Szlaban.h"
 #include "platform/Singleton.h"
 #include "platform/Time.h"
+#include "platform/Transform.h"
+#include "presentation/FallingBallCamera.h"
+#include "presentation/FallingBallColorManager.h"
+#include "scoring/Coin.h"
+#include "scoring/CoinsController.h"
+#include "scoring/CurrencyManager.h"
+#include "scoring/PointsManager.h"
 
 namespace app {
+
+namespace {
+
+// Per chunk: placed coins not yet picked up, how many of them are shown, how many are worth 10.
+std::vector<TraceFields> CoinsByChunk(const Brivo::CoinsController* coins) {
+    std::vector<TraceFields> chunks;
+    if (!coins)
+        return chunks;
+    int chunkCount = 0;
+    for (const Brivo::Coin* coin : coins->coinsBufor)
+        if (coin->used)
+            chunkCount = std::max(chunkCount, coin->chunkID + 1);
+    if (const ScenePrefabsManager* layout =
+            engine::Singleton<ScenePrefabsManager>::Get("ScenePrefabsManager", false))
+        chunkCount = std::max(chunkCount, static_cast<int>(layout->levelPlatforms.size()));
+    for (int chunk = 0; chunk < chunkCount; ++chunk) {
+        int placed = 0, shown = 0, x10 = 0;
+        for (const Brivo::Coin* coin : coins->coinsBufor) {
+            if (!coin->used || coin->chunkID != chunk)
+                continue;
+            ++placed;
+            shown += coin->gameObject()->activeSelf() ? 1 : 0;
+            x10 += coin->x10 ? 1 : 0;
+        }
+        TraceFields entry;
+        entry.Add("chunk", chunk).Add("placed", placed).Add("shown", shown).Add("x10", x10);
+        chunks.push_back(std::move(entry));
+    }
+    return chunks;
+}
+
+// The car cannon's switches and counters, the current platform's barrier light, and every pool car.
+void AddCannonFields(TraceFields& f) {
+    const Brivo::CarsCannon* cannon = engine::Singleton<Brivo::CarsCannon>::Get("CarsCannon", false);
+    const Brivo::Szlaban* barrier = cannon ? cannon->CurrentSzlaban() : nullptr;
+    f.Add("allowInput", cannon && cannon->allowInput);
+    f.Add("barrierGreen", barrier && barrier->IsGreen());
+    f.Add("parkedCars", cannon ? cannon->parkedCars : 0);
+    f.Add("crashedCars", cannon ? cannon->crashedCars : 0);
+    std::vector<TraceFields> cars;
+    if (cannon) {
+        for (const Brivo::Car* car : cannon->carsBufor) {
+            const engine::Vector3 p = car->transform()->position();
+            TraceFields c;
+            c.Add("state", Brivo::Car::ToString(car->state));
+            c.Add("used", car->used);
+            c.Add("waitForExit", car->waitForExit);
+            c.Add("enabled", car->enabled());
+            c.AddNumbers("position", {p.x, p.y, p.z});
+            cars.push_back(std::move(c));
+        }
+    }
+    f.AddArray("cars", std::move(cars));
+}
+
+}  // namespace
 
 TraceFields StateReport::Build() const {
     using namespace Brivo;
@@ -22,6 +92,18 @@ TraceFields StateReport::Build() const {
     f.Add("transition", game && game->transitionToAnotherPlatform);
     f.Add("allowTapToDrive", game && game->allowTapToDrive);
     f.Add("timeScale", engine::Time::timeScale());
+    auto* camera = engine::Singleton<FallingBallCamera>::Get("FallingBallCamera", false);
+    f.Add("cameraState", camera ? FallingBallCamera::ToString(camera->state) : "none");
+    auto* colors = engine::Singleton<FallingBallColorManager>::Get("FallingBallColorManager", false);
+    f.Add("colorSet", colors ? colors->CurrentColorSetIndex() : -1);
+    f.AddArray("coins", CoinsByChunk(engine::Singleton<CoinsController>::Get("CoinsController", false)));
+    CurrencyManager* currency = CurrencyManager::Instance();
+    f.Add("coinsValue", currency ? static_cast<int>(currency->coinsValue) : 0);
+    f.Add("currentCoins", currency ? static_cast<int>(currency->currentCoins) : 0);
+    f.Add("currentMisses", currency ? static_cast<int>(currency->currentMisses) : 0);
+    PointsManager* points = PointsManager::Instance();
+    f.Add("points", points ? points->points : 0);
+    AddCannonFields(f);
     return f;
 }
 

@@ -2,6 +2,7 @@
 
 #include "content/DemoMover.h"
 #include "content/DemoTriggerReporter.h"
+#include "content/DemoVisuals.h"
 #include "platform/Collider.h"
 #include "platform/GameObject.h"
 
@@ -26,6 +27,7 @@ void BuildDemoScene(Scene&) {
         mover->phase = static_cast<float>(i);
         mover->logTicks = i == 0;
     }
+    BuildDemoVisuals();
 }
 
 }  // namespace content

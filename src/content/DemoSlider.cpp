@@ -9,7 +9,8 @@ namespace content {
 using namespace engine;
 
 float DemoSlider::Progress(float elapsed, float duration) {
-    if (!(duration > 0)) return 1;
+    if (!(duration > 0))
+        return 1;
     const float t = Mathf::Clamp01(elapsed / duration);
     const float left = 1 - t;
     return 1 - left * left * left;
@@ -22,7 +23,8 @@ void DemoSlider::Start() {
 
 void DemoSlider::Update() {
     RectTransform* rect = RectTransform::Of(gameObject());
-    if (!rect) return;
+    if (!rect)
+        return;
     rect->SetLocalPosition(Vector2::Lerp(from, to, Progress(Time::unscaledTime() - startTime_, duration)));
 }
 

@@ -8,7 +8,7 @@
 namespace content {
 
 class DemoSlider : public engine::Behaviour {
-public:
+  public:
     engine::Vector2 from{-1400, 0};
     engine::Vector2 to{0, 0};
     float duration = 2.0f;
@@ -19,7 +19,7 @@ public:
     // Share of the way travelled `elapsed` seconds after the start: 0 before, 1 from `duration` on.
     static float Progress(float elapsed, float duration);
 
-private:
+  private:
     float startTime_ = 0;
 };
 

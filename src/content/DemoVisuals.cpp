@@ -28,8 +28,8 @@ using namespace engine;
 
 namespace {
 
-GameObject* Solid(const std::string& name, Transform* parent, std::shared_ptr<const Mesh> mesh, Vector3 position,
-                  Vector3 scale, Color color) {
+GameObject* Solid(const std::string& name, Transform* parent, std::shared_ptr<const Mesh> mesh,
+                  Vector3 position, Vector3 scale, Color color) {
     GameObject* object = GameObject::Create(name, parent);
     object->transform()->SetLocalPosition(position);
     object->transform()->SetLocalScale(scale);
@@ -94,15 +94,15 @@ void BuildWorld() {
         Solid("PillarR" + std::to_string(i), root, Mesh::Box(), {6, 2, z}, {1.5f, 4, 1.5f}, color);
     }
     for (float side : {-1.0f, 1.0f}) {
-        const Vector3 base{side * 10, 0, 8 + (side + 1) * 7};
-        Solid(side < 0 ? "TrunkL" : "TrunkR", root, Mesh::Cylinder(), base + Vector3{0, 0.75f, 0}, {0.5f, 1.5f, 0.5f},
-              Color::Hex(0x8d6a4f));
-        Solid(side < 0 ? "CrownL" : "CrownR", root, Mesh::Cone(), base + Vector3{0, 2.6f, 0}, {2.4f, 2.8f, 2.4f},
-              Color::Hex(0x4f9d69));
+        const Vector3 base{side * 9.5f, 0, 36 + (side + 1) * 5};
+        Solid(side < 0 ? "TrunkL" : "TrunkR", root, Mesh::Cylinder(), base + Vector3{0, 0.75f, 0},
+              {0.5f, 1.5f, 0.5f}, Color::Hex(0x8d6a4f));
+        Solid(side < 0 ? "CrownL" : "CrownR", root, Mesh::Cone(), base + Vector3{0, 2.6f, 0},
+              {2.4f, 2.8f, 2.4f}, Color::Hex(0x4f9d69));
     }
     Solid("Post", root, Mesh::Capsule(), {-3.2f, 0.9f, 2}, {0.6f, 0.45f, 0.6f}, Color::Hex(0xe07a9a));
-    GameObject* coin = Solid("Coin", root, Mesh::CoinDisc(), {3.2f, 1.2f, 2}, {1.2f, 1.2f, 1.2f},
-                             Color::Hex(0xffc83d));
+    GameObject* coin =
+        Solid("Coin", root, Mesh::CoinDisc(), {3.2f, 1.2f, 2}, {1.2f, 1.2f, 1.2f}, Color::Hex(0xffc83d));
     coin->transform()->SetLocalEulerAngles({0, 30, 0});
 
     // The mover carries the box, its shadow, a label and a smoke trail.
@@ -111,7 +111,8 @@ void BuildWorld() {
     auto* swing = mover->AddComponent<DemoMover>();
     swing->amplitude = 3.5f;
     swing->period = 4.0f;
-    Solid("MovingBox", mover->transform(), Mesh::Box(), {0, 0.75f, 0}, {1.5f, 1.5f, 1.5f}, Color::Hex(0xf0735a));
+    Solid("MovingBox", mover->transform(), Mesh::Box(), {0, 0.75f, 0}, {1.5f, 1.5f, 1.5f},
+          Color::Hex(0xf0735a));
     GameObject* shadow = GameObject::Create("Shadow", mover->transform());
     shadow->transform()->SetLocalPosition({0, 0.03f, 0});
     shadow->transform()->SetLocalEulerAngles({90, 0, 0});
@@ -162,7 +163,8 @@ void BuildInterface() {
 
     GameObject* bar = Element("LevelBar", canvas, {-40, 830}, {600, 44});
     AddImage(bar, {1, 1, 1, 0.55f}, pill);
-    Image* fill = AddImage(Element("LevelFill", bar->transform(), {0, 0}, {600, 44}), Color::Hex(0xff8c42), pill);
+    Image* fill =
+        AddImage(Element("LevelFill", bar->transform(), {0, 0}, {600, 44}), Color::Hex(0xff8c42), pill);
     fill->fillMethod = Image::FillMethod::Horizontal;
     fill->fillAmount = 0.6f;
     AddImage(Element("CoinIcon", canvas, {440, 830}, {84, 84}), Color::Hex(0xffc83d), Sprite::Icon("coin"));
@@ -173,7 +175,8 @@ void BuildInterface() {
     slider->from = demo::kPanelStart;
     slider->to = demo::kPanelRest;
     slider->duration = demo::kSlideSeconds;
-    Text* title = AddText(Element("Title", panel->transform(), {0, 0}, demo::kTitleSize), "BRIVO", 150, demo::kTitle);
+    Text* title =
+        AddText(Element("Title", panel->transform(), {0, 0}, demo::kTitleSize), "BRIVO", 150, demo::kTitle);
     title->bold = true;
 
     Text* hint = AddText(Element("Hint", canvas, {0, -520}, {900, 100}), "TAP TO PLAY", 80, Color::white());
@@ -184,7 +187,8 @@ void BuildInterface() {
     coins->shadow = true;
 
     const float row = -700;
-    Image* timer = AddImage(Element("Timer", canvas, {-360, row}, {150, 150}), Color::white(), Sprite::Ring("ring", 0.3f));
+    Image* timer = AddImage(Element("Timer", canvas, {-360, row}, {150, 150}), Color::white(),
+                            Sprite::Ring("ring", 0.3f));
     timer->fillMethod = Image::FillMethod::Radial360;
     timer->fillOrigin = 2;
     timer->fillAmount = 0.7f;

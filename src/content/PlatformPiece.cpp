@@ -5,9 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "level/CarOrganizer.h"
+#include "level/MovingParking.h"
 #include "level/Parking.h"
 #include "level/Platform.h"
 #include "level/ScenePrefab.h"
+#include "level/StartToAimPlace.h"
+#include "level/Szlaban.h"
 #include "level/Train.h"
 #include "platform/Collider.h"
 #include "platform/GameObject.h"
@@ -31,7 +35,8 @@ constexpr float kPlatformZ = 76;  // the crossing the camera frames
 const Vector3 kTrackCentre{0, 0, 112};
 constexpr std::array<float, 3> kRailRadius{42, 36, 30};  // rail i crosses the road at z = 70, 76, 82
 constexpr float kRailTop = 0.3f;
-constexpr float kStartToAimZ = 86;
+// Just past the spawn point: a shot car must steer early to reach the outer places of the widest lots.
+constexpr float kStartToAimZ = 60;
 constexpr float kOrganizerZ = 160;
 constexpr float kEndZ = 170;
 constexpr float kEndYaw = 20;  // every piece turns the road a little further
@@ -252,6 +257,8 @@ void BuildBarrier(Transform* parent, Brivo::Platform* platform) {
     GameObject* joint = Child("Joint", barrier->transform(), {0, 2.2f, postZ});
     // Closed, the arm lies across the road (toward -X); the open rotation (0, 0, -90) lifts it upright.
     Shape("Arm", joint->transform(), Mesh::Box(), c.arm, {-2.6f, 0, 0}, {5.2f, 0.22f, 0.22f});
+    auto* szlaban = barrier->AddComponent<Brivo::Szlaban>();
+    szlaban->joint = joint->transform();
     const auto light = [&](const char* name, Vector3 pos, Color colour, float size, bool shown) {
         GameObject* go = Child(name, barrier->transform(), pos);
         auto* sprite = go->AddComponent<SpriteRenderer>();
@@ -260,11 +267,15 @@ void BuildBarrier(Transform* parent, Brivo::Platform* platform) {
         sprite->size = {size, size};
         sprite->billboard = true;
         go->SetActive(shown);
+        return sprite;
     };
-    light("GlowRed", {0, 2.9f, postZ - 0.25f}, Color(1, 0.2f, 0.2f, 0.45f), 1.1f, true);
-    light("GlowRedCenter", {0, 2.9f, postZ - 0.3f}, Color(1, 0.3f, 0.25f), 0.4f, true);
-    light("GlowGreen", {0, 2.9f, postZ - 0.25f}, Color(0.2f, 1, 0.4f, 0.45f), 1.1f, false);
-    light("GlowGreenCenter", {0, 2.9f, postZ - 0.3f}, Color(0.3f, 1, 0.45f), 0.4f, false);
+    szlaban->glowRed = light("GlowRed", {0, 2.9f, postZ - 0.25f}, Color(1, 0.2f, 0.2f, 0.45f), 1.1f, true);
+    szlaban->glowRedCenter =
+        light("GlowRedCenter", {0, 2.9f, postZ - 0.3f}, Color(1, 0.3f, 0.25f), 0.4f, true);
+    szlaban->glowGreen =
+        light("GlowGreen", {0, 2.9f, postZ - 0.25f}, Color(0.2f, 1, 0.4f, 0.45f), 1.1f, false);
+    szlaban->glowGreenCenter =
+        light("GlowGreenCenter", {0, 2.9f, postZ - 0.3f}, Color(0.3f, 1, 0.45f), 0.4f, false);
     platform->szlaban = barrier;
 }
 
@@ -303,6 +314,10 @@ void BuildParking(Transform* parent, Brivo::Platform* platform) {
     parking->parkingMarginToScale = margin->transform();
     platform->parking = parking;
     platform->movingParking = ground;
+    // Bobs about where the ground lies, should a platform ask for it.
+    auto* moving = ground->AddComponent<Brivo::MovingParking>();
+    moving->pos0 = centre;
+    moving->pos1 = centre + Vector3{0, 0.049f, 0};
 }
 
 void BuildFireworks(Transform* parent, Brivo::Platform* platform) {
@@ -355,8 +370,14 @@ GameObject* BuildPlatformPiece(Transform* parent) {
     BuildFireworks(p, platform);
 
     platform->carSpawnPoint = Child("CarSpawnPoint", p, {0, 0, kSpawnZ - kPlatformZ})->transform();
-    Trigger("StartToAimPlace", p, {0, 2, kStartToAimZ - kPlatformZ}, {2 * kRoadHalfWidth + 2, 4, 1});
-    platform->carOrganizer = Trigger("CarOrganizer", p, {0, 2, kOrganizerZ - kPlatformZ}, {12, 4, 4});
+    Trigger("StartToAimPlace", p, {0, 2, kStartToAimZ - kPlatformZ}, {2 * kRoadHalfWidth + 2, 4, 1})
+        ->AddComponent<Brivo::StartToAimPlace>();
+    // The organiser's placement is where leaving cars aim and glide to, so it stands on the road; its box
+    // rises above it.
+    GameObject* organizer = Trigger("CarOrganizer", p, {0, 0, kOrganizerZ - kPlatformZ}, {12, 4, 4});
+    organizer->GetComponent<BoxCollider>()->SetCenter({0, 2, 0});
+    organizer->AddComponent<Brivo::CarOrganizer>();
+    platform->carOrganizer = organizer;
 
     // The road out leaves the far side of the lot; its pivot turns it, so the strip lies along its local -Z.
     GameObject* roadOut = Child("RoadOut", p, {0, 0, 136 - kPlatformZ}, 180);

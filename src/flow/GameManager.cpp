@@ -4,12 +4,16 @@
 
 #include "flow/BoardManager.h"
 #include "flow/LevelManager.h"
+#include "level/Platform.h"
+#include "level/ScenePrefabsManager.h"
+#include "level/Szlaban.h"
 #include "platform/GameObject.h"
 #include "platform/Input.h"
 #include "platform/Singleton.h"
 #include "platform/Time.h"
 #include "presentation/FallingBallSfxManager.h"
 #include "presentation/Vibration.h"
+#include "scoring/CurrencyManager.h"
 #include "services/EventManager.h"
 
 namespace Brivo {
@@ -29,6 +33,17 @@ void ShowBoard(Board board) {
 bool CurrentBoardIs(Board board) {
     BoardManager* boards = BoardManager::Instance();
     return boards && boards->CurrentBoardIs(board);
+}
+
+// A run starts only while no train is passing the crossing of the level's first platform.
+bool FirstBarrierIsGreen() {
+    const ScenePrefabsManager* layout =
+        engine::Singleton<ScenePrefabsManager>::Get("ScenePrefabsManager", false);
+    if (!layout || layout->levelPlatforms.empty() || !layout->levelPlatforms.front())
+        return false;
+    const engine::GameObject* barrierObject = layout->levelPlatforms.front()->szlaban;
+    const Szlaban* barrier = barrierObject ? barrierObject->GetComponent<Szlaban>() : nullptr;
+    return barrier && barrier->IsGreen();
 }
 
 }  // namespace
@@ -60,7 +75,10 @@ void GameManager::HandleLevelLoadIsDone() {
 void GameManager::LevelStartRun() {
     LevelManager* levels = LevelManager::Instance();
     if (levels && levels->StartOfNewLevelWithChunk0()) {
-        // The coin balance's currentCoins and currentMisses are reset here once the coin balance exists.
+        if (CurrencyManager* currency = CurrencyManager::Instance()) {
+            currency->currentCoins = 0;
+            currency->currentMisses = 0;
+        }
         if (EventManager* events = EventManager::Instance())
             events->TrackEvent(EventManager::Event::level_start);
     }
@@ -165,9 +183,8 @@ void GameManager::Update() {
 }
 
 void GameManager::ButtonTapToPlay() {
-    if (!allowTapToDrive || !CurrentBoardIs(Board::mainMenu))
+    if (!allowTapToDrive || !CurrentBoardIs(Board::mainMenu) || !FirstBarrierIsGreen())
         return;
-    // The green light of the first platform's barrier joins this guard once the level has barriers.
     LevelStartRun();
 }
 

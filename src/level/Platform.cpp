@@ -1,6 +1,8 @@
 #include "level/Platform.h"
 
 #include "flow/LevelManager.h"
+#include "level/CarOrganizer.h"
+#include "level/MovingParking.h"
 #include "level/Parking.h"
 #include "level/Train.h"
 #include "platform/GameObject.h"
@@ -26,7 +28,10 @@ void Platform::Initialize(int myChunkID, int railsCount, int trainsCount, float 
     minTrainSpeed_ = minTrainSpeed;
     maxTrainSpeed_ = maxTrainSpeed;
     // The bobbing parking ground is only switched on by request; the level layout never makes one.
-    static_cast<void>(enableMovingPlatform);
+    if (enableMovingPlatform && movingParking) {
+        if (MovingParking* moving = movingParking->GetComponent<MovingParking>())
+            moving->Init();
+    }
 
     const float roadAngle = engine::Random::Range(10.0f, 25.0f);
     const float roadSign = GetRandomOneMunusOne();
@@ -82,6 +87,9 @@ void Platform::Initialize(int myChunkID, int railsCount, int trainsCount, float 
 
     if (parking)
         parking->InitParking(parkingPlacesFillAmount);
+
+    if (CarOrganizer* organizer = carOrganizer ? carOrganizer->GetComponent<CarOrganizer>() : nullptr)
+        organizer->myChunk = myChunkID;
 }
 
 void Platform::PlaceTrainsOnSlots(int trainsCount) {

@@ -36,7 +36,8 @@ std::string FindOnPath(const std::string& name) {
     std::stringstream dirs(path ? path : "/usr/bin:/bin");
     for (std::string dir; std::getline(dirs, dir, ':');) {
         const fs::path candidate = fs::path(dir.empty() ? "." : dir) / name;
-        if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
+        if (access(candidate.c_str(), X_OK) == 0)
+            return candidate.string();
     }
     return {};
 }
@@ -46,15 +47,18 @@ std::string FindOnPath(const std::string& name) {
 pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& log,
             int closeFd = -1) {
     std::vector<char*> args, envp;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
-    for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    for (const std::string& e : env)
+        envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    if (closeFd >= 0) posix_spawn_file_actions_addclose(&actions, closeFd);
+    if (closeFd >= 0)
+        posix_spawn_file_actions_addclose(&actions, closeFd);
     pid_t pid = -1;
     const int failed = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
@@ -70,7 +74,8 @@ std::vector<std::string> Environment(const std::vector<std::pair<std::string, st
         if (std::none_of(overrides.begin(), overrides.end(), [&](const auto& o) { return o.first == key; }))
             env.push_back(entry);
     }
-    for (const auto& [key, value] : overrides) env.push_back(key + "=" + value);
+    for (const auto& [key, value] : overrides)
+        env.push_back(key + "=" + value);
     return env;
 }
 
@@ -96,7 +101,7 @@ std::string ReadFile(const std::string& path) {
 
 // An Xvfb server on a display number it picks itself (-displayfd), for the life of the object.
 class VirtualDisplay {
-public:
+  public:
     ~VirtualDisplay() {
         if (pid_ > 0) {
             kill(pid_, SIGTERM);
@@ -111,8 +116,9 @@ public:
             error = "no pipe for Xvfb";
             return false;
         }
-        pid_ = Spawn({xvfb, "-displayfd", std::to_string(fds[1]), "-screen", "0", "540x960x24", "-nolisten", "tcp"},
-                     Environment({}), log, fds[0]);
+        pid_ = Spawn(
+            {xvfb, "-displayfd", std::to_string(fds[1]), "-screen", "0", "540x960x24", "-nolisten", "tcp"},
+            Environment({}), log, fds[0]);
         close(fds[1]);
         if (pid_ < 0) {
             close(fds[0]);
@@ -124,7 +130,8 @@ public:
         pollfd ready{fds[0], POLLIN, 0};
         while (poll(&ready, 1, 20000) > 0) {
             char c = 0;
-            if (read(fds[0], &c, 1) != 1 || c == '\n') break;
+            if (read(fds[0], &c, 1) != 1 || c == '\n')
+                break;
             number += c;
         }
         close(fds[0]);
@@ -138,7 +145,7 @@ public:
 
     const std::string& display() const { return display_; }
 
-private:
+  private:
     pid_t pid_ = -1;
     std::string display_;
 };
@@ -153,12 +160,13 @@ Rgb ToRgb(engine::Color c) {
 }
 
 bool Near(const Png& png, int x, int y, Rgb expected, int tolerance) {
-    return std::abs(png.At(x, y, 0) - expected.r) <= tolerance && std::abs(png.At(x, y, 1) - expected.g) <= tolerance &&
+    return std::abs(png.At(x, y, 0) - expected.r) <= tolerance &&
+           std::abs(png.At(x, y, 1) - expected.g) <= tolerance &&
            std::abs(png.At(x, y, 2) - expected.b) <= tolerance;
 }
 
 class DesktopScreenshotTest : public ::testing::Test {
-protected:
+  protected:
     static constexpr int kWidth = 540, kHeight = 960;
     // The first shot comes while the panel is still sliding (it starts with the first frame and takes
     // kSlideSeconds), the second well after it has come to rest.
@@ -174,16 +182,18 @@ protected:
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "data");
         display_ = new VirtualDisplay();
-        if (!display_->Start(xvfb, (dir_ / "xvfb.log").string(), failure_)) return;
+        if (!display_->Start(xvfb, (dir_ / "xvfb.log").string(), failure_))
+            return;
 
-        const std::string sliding = (dir_ / "sliding.png").string(), resting = (dir_ / "resting.png").string();
+        const std::string sliding = (dir_ / "sliding.png").string(),
+                          resting = (dir_ / "resting.png").string();
         const std::string log = (dir_ / "brivo.log").string();
-        const pid_t game = Spawn({BRIVO_BINARY, "--data-dir", (dir_ / "data").string(), "--scene", "Demo", "--width",
-                                  std::to_string(kWidth), "--height", std::to_string(kHeight), "--screenshot",
-                                  std::to_string(kSlidingShot) + ":" + sliding, "--screenshot",
-                                  std::to_string(kRestingShot) + ":" + resting, "--seconds",
-                                  std::to_string(kRestingShot + 0.5)},
-                                 Environment({{"DISPLAY", display_->display()}, {"ALSOFT_DRIVERS", "null"}}), log);
+        const pid_t game = Spawn(
+            {BRIVO_BINARY, "--data-dir", (dir_ / "data").string(), "--scene", "Demo", "--width",
+             std::to_string(kWidth), "--height", std::to_string(kHeight), "--screenshot",
+             std::to_string(kSlidingShot) + ":" + sliding, "--screenshot",
+             std::to_string(kRestingShot) + ":" + resting, "--seconds", std::to_string(kRestingShot + 0.5)},
+            Environment({{"DISPLAY", display_->display()}, {"ALSOFT_DRIVERS", "null"}}), log);
         if (game < 0) {
             failure_ = std::string("cannot start ") + BRIVO_BINARY;
             return;
@@ -201,11 +211,13 @@ protected:
     static void TearDownTestSuite() {
         delete display_;
         display_ = nullptr;
-        if (!dir_.empty()) fs::remove_all(dir_);
+        if (!dir_.empty())
+            fs::remove_all(dir_);
     }
 
     void SetUp() override {
-        if (!skip_.empty()) GTEST_SKIP() << skip_;
+        if (!skip_.empty())
+            GTEST_SKIP() << skip_;
         ASSERT_TRUE(failure_.empty()) << failure_;
         ASSERT_EQ(sliding_.width, kWidth);
         ASSERT_EQ(sliding_.height, kHeight);
@@ -214,7 +226,9 @@ protected:
     }
 
     // Canvas units (origin at the centre, y up) to a pixel column and a top-down row of the screenshot.
-    static int Column(float canvasX) { return static_cast<int>(std::lround(kWidth / 2.0 + canvasX * Scale())); }
+    static int Column(float canvasX) {
+        return static_cast<int>(std::lround(kWidth / 2.0 + canvasX * Scale()));
+    }
     static int Row(float canvasY) { return static_cast<int>(std::lround(kHeight / 2.0 - canvasY * Scale())); }
     static double Scale() { return std::min(kWidth / 1080.0, kHeight / 1920.0); }
 
@@ -222,7 +236,8 @@ protected:
     static int PanelRightEdge(const Png& png) {
         const int row = Row(content::demo::kPanelRest.y);
         for (int x = kWidth - 1; x >= 0; --x)
-            if (Near(png, x, row, ToRgb(content::demo::kPanel), 8)) return x;
+            if (Near(png, x, row, ToRgb(content::demo::kPanel), 8))
+                return x;
         return -1;
     }
 
@@ -242,7 +257,8 @@ TEST_F(DesktopScreenshotTest, DrawsAScene) {
         std::set<int> colours;
         for (int y = 0; y < kHeight; y += 4)
             for (int x = 0; x < kWidth; x += 4)
-                colours.insert((png->At(x, y, 0) >> 4) << 8 | (png->At(x, y, 1) >> 4) << 4 | png->At(x, y, 2) >> 4);
+                colours.insert((png->At(x, y, 0) >> 4) << 8 | (png->At(x, y, 1) >> 4) << 4 |
+                               png->At(x, y, 2) >> 4);
         EXPECT_GT(colours.size(), 40u) << "the frame is nearly one colour";
     }
 }
@@ -255,8 +271,9 @@ TEST_F(DesktopScreenshotTest, SkyGradientRunsFromTheBottomColourUpToTheTopColour
         const Rgb expected = ToRgb(engine::Color::Lerp(bottom, top, 1 - (row + 0.5f) / kHeight));
         for (const Png* png : {&sliding_, &resting_})
             EXPECT_TRUE(Near(*png, 3, row, expected, 6))
-                << "row " << row << ": " << png->At(3, row, 0) << "," << png->At(3, row, 1) << "," << png->At(3, row, 2)
-                << " instead of " << expected.r << "," << expected.g << "," << expected.b;
+                << "row " << row << ": " << png->At(3, row, 0) << "," << png->At(3, row, 1) << ","
+                << png->At(3, row, 2) << " instead of " << expected.r << "," << expected.g << ","
+                << expected.b;
     }
 }
 

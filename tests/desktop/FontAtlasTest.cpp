@@ -17,7 +17,7 @@ const std::string kFontPath = std::string(BRIVO_ASSET_DIR) + "/DejaVuSans.ttf";
 
 // Baking the atlas takes a moment; the suite shares one.
 class FontAtlasTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         std::string error;
         font_ = FontAtlas::Load(kFontPath, &error).release();
@@ -28,12 +28,14 @@ protected:
         font_ = nullptr;
     }
     void SetUp() override {
-        if (!std::filesystem::exists(kFontPath)) GTEST_SKIP() << "the build did not copy the font to " << kFontPath;
+        if (!std::filesystem::exists(kFontPath))
+            GTEST_SKIP() << "the build did not copy the font to " << kFontPath;
         ASSERT_NE(font_, nullptr) << loadError_;
     }
 
-    static std::vector<FontAtlas::Quad> Lay(std::string_view text, float lineHeight, Rect box, FontAtlas::Align align,
-                                            FontAtlas::VerticalAlign vertical = FontAtlas::VerticalAlign::Top) {
+    static std::vector<FontAtlas::Quad> Lay(
+        std::string_view text, float lineHeight, Rect box, FontAtlas::Align align,
+        FontAtlas::VerticalAlign vertical = FontAtlas::VerticalAlign::Top) {
         std::vector<FontAtlas::Quad> quads;
         font_->Layout(text, lineHeight, box, align, vertical, quads);
         return quads;
@@ -48,7 +50,8 @@ std::string FontAtlasTest::loadError_;
 
 TEST_F(FontAtlasTest, BakesVisibleGlyphsIntoTheAtlas) {
     EXPECT_EQ(font_->pixels().size(), static_cast<std::size_t>(font_->width()) * font_->height());
-    EXPECT_TRUE(std::any_of(font_->pixels().begin(), font_->pixels().end(), [](std::uint8_t v) { return v > 128; }));
+    EXPECT_TRUE(
+        std::any_of(font_->pixels().begin(), font_->pixels().end(), [](std::uint8_t v) { return v > 128; }));
     for (char32_t cp : {U'A', U'g', U'0', U'\u00e9', U'\u20ac'}) {
         const FontAtlas::Glyph& g = font_->Find(cp);
         EXPECT_EQ(g.codepoint, cp);
@@ -94,8 +97,10 @@ TEST_F(FontAtlasTest, StacksLinesOneLineHeightApartAndAlignsTheBlockVertically) 
     const Rect box{0, 0, 300, 200};
     const float lineHeight = 40;
     const auto top = Lay("A\nA", lineHeight, box, FontAtlas::Align::Left, FontAtlas::VerticalAlign::Top);
-    const auto middle = Lay("A\nA", lineHeight, box, FontAtlas::Align::Left, FontAtlas::VerticalAlign::Middle);
-    const auto bottom = Lay("A\nA", lineHeight, box, FontAtlas::Align::Left, FontAtlas::VerticalAlign::Bottom);
+    const auto middle =
+        Lay("A\nA", lineHeight, box, FontAtlas::Align::Left, FontAtlas::VerticalAlign::Middle);
+    const auto bottom =
+        Lay("A\nA", lineHeight, box, FontAtlas::Align::Left, FontAtlas::VerticalAlign::Bottom);
     ASSERT_EQ(top.size(), 2u);
     EXPECT_NEAR(top[0].y0 - top[1].y0, lineHeight, 1e-3);
     EXPECT_EQ(top[0].x0, top[1].x0);
@@ -126,9 +131,11 @@ TEST(FontAtlasDecodeTest, DecodesUtf8AndReplacesMalformedBytesOneAtATime) {
         {"\xc3\xa9", U'\u00e9', 2},
         {"\xe2\x82\xac", U'\u20ac', 3},
         {"\xf0\x9f\x98\x80", U'\U0001F600', 4},
-        {"\x80", 0xFFFD, 1},              // a continuation byte on its own
-        {"\xe2\x82", 0xFFFD, 1},          // cut short
-        {"\xc3" "A", 0xFFFD, 1},          // continuation missing
+        {"\x80", 0xFFFD, 1},      // a continuation byte on its own
+        {"\xe2\x82", 0xFFFD, 1},  // cut short
+        {"\xc3"
+         "A",
+         0xFFFD, 1},                      // continuation missing
         {"\xc0\xaf", 0xFFFD, 1},          // overlong '/'
         {"\xed\xa0\x80", 0xFFFD, 1},      // a surrogate
         {"\xf4\x90\x80\x80", 0xFFFD, 1},  // past U+10FFFF
@@ -136,7 +143,8 @@ TEST(FontAtlasDecodeTest, DecodesUtf8AndReplacesMalformedBytesOneAtATime) {
     };
     for (const Case& c : cases) {
         std::size_t index = 0;
-        EXPECT_EQ(FontAtlas::DecodeUtf8(c.text, index), c.codepoint) << ::testing::PrintToString(std::string(c.text));
+        EXPECT_EQ(FontAtlas::DecodeUtf8(c.text, index), c.codepoint)
+            << ::testing::PrintToString(std::string(c.text));
         EXPECT_EQ(index, c.consumed) << ::testing::PrintToString(std::string(c.text));
     }
 }
@@ -149,7 +157,8 @@ TEST(FontAtlasLoadTest, RefusesMissingAndDamagedFilesNamingThePath) {
         real.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     std::vector<char> scrambled = real;
     // Table records start at byte 12; pushing the first table's offset past the end damages the file.
-    if (scrambled.size() > 28) std::fill(scrambled.begin() + 20, scrambled.begin() + 24, '\x7f');
+    if (scrambled.size() > 28)
+        std::fill(scrambled.begin() + 20, scrambled.begin() + 24, '\x7f');
 
     struct Case {
         const char* name;
@@ -159,12 +168,15 @@ TEST(FontAtlasLoadTest, RefusesMissingAndDamagedFilesNamingThePath) {
         {"missing.ttf", {}, false},
         {"empty.ttf", {}, true},
         {"text.ttf", {'n', 'o', 't', ' ', 'a', ' ', 'f', 'o', 'n', 't', '\n', ' ', ' ', ' ', ' ', ' '}, true},
-        {"truncated.ttf", std::vector<char>(real.begin(), real.begin() + std::min<std::size_t>(real.size(), 3000)), true},
+        {"truncated.ttf",
+         std::vector<char>(real.begin(), real.begin() + std::min<std::size_t>(real.size(), 3000)), true},
         {"scrambled.ttf", scrambled, true},
     };
     for (const Case& c : cases) {
         const std::string path = (dir / c.name).string();
-        if (c.write) std::ofstream(path, std::ios::binary).write(c.bytes.data(), static_cast<std::streamsize>(c.bytes.size()));
+        if (c.write)
+            std::ofstream(path, std::ios::binary)
+                .write(c.bytes.data(), static_cast<std::streamsize>(c.bytes.size()));
         std::string error;
         EXPECT_EQ(FontAtlas::Load(path, &error), nullptr) << c.name;
         EXPECT_NE(error.find(path), std::string::npos) << c.name << ": " << error;

@@ -7,7 +7,8 @@ namespace {
 
 // Feeds the probe frames with this frame time, as a display (or the lack of one) would pace them.
 void Probe(FramePacer& pacer, double frameSeconds) {
-    for (int i = 0; i < FramePacer::kProbeFrames; ++i) pacer.WaitAfter(frameSeconds, -1);
+    for (int i = 0; i < FramePacer::kProbeFrames; ++i)
+        pacer.WaitAfter(frameSeconds, -1);
 }
 
 TEST(FramePacerTest, SleepsOutTheTargetPeriodWithoutVsync) {
@@ -17,10 +18,8 @@ TEST(FramePacerTest, SleepsOutTheTargetPeriodWithoutVsync) {
         double wait;
     } cases[] = {
         {-1, 0.005, 1.0 / 60 - 0.005},  // uncapped means 60
-        {0, 0.005, 1.0 / 60 - 0.005},
-        {30, 0.010, 1.0 / 30 - 0.010},
-        {120, 0.002, 1.0 / 120 - 0.002},
-        {60, 0.020, 0},  // a slow frame is not made slower
+        {0, 0.005, 1.0 / 60 - 0.005},    {30, 0.010, 1.0 / 30 - 0.010},
+        {120, 0.002, 1.0 / 120 - 0.002}, {60, 0.020, 0},  // a slow frame is not made slower
     };
     for (const Case& c : cases) {
         FramePacer pacer(false);

@@ -67,18 +67,29 @@ TEST(PointerEventFromSdlTest, MapsMouseAndFingersToBottomLeftPixels) {
         {"finger lifted at the top", Finger(SDL_FINGERUP, 1.0f, 0.0f), kPlain, Kind::Up, {540, 960}},
         {"finger moved", Finger(SDL_FINGERMOTION, 0.5f, 0.5f), kPlain, Kind::Move, {270, 480}},
         {"right button", MouseButton(SDL_MOUSEBUTTONDOWN, 5, 5, SDL_BUTTON_RIGHT), kPlain, std::nullopt, {}},
-        {"middle button up", MouseButton(SDL_MOUSEBUTTONUP, 5, 5, SDL_BUTTON_MIDDLE), kPlain, std::nullopt, {}},
-        {"mouse made up from a touch", MouseButton(SDL_MOUSEBUTTONDOWN, 5, 5, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID),
-         kPlain, std::nullopt, {}},
+        {"middle button up",
+         MouseButton(SDL_MOUSEBUTTONUP, 5, 5, SDL_BUTTON_MIDDLE),
+         kPlain,
+         std::nullopt,
+         {}},
+        {"mouse made up from a touch",
+         MouseButton(SDL_MOUSEBUTTONDOWN, 5, 5, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID),
+         kPlain,
+         std::nullopt,
+         {}},
         {"motion made up from a touch", MouseMotion(5, 5, SDL_TOUCH_MOUSEID), kPlain, std::nullopt, {}},
-        {"touch made up from the mouse", Finger(SDL_FINGERDOWN, 0.5f, 0.5f, 1, SDL_MOUSE_TOUCHID), kPlain,
-         std::nullopt, {}},
+        {"touch made up from the mouse",
+         Finger(SDL_FINGERDOWN, 0.5f, 0.5f, 1, SDL_MOUSE_TOUCHID),
+         kPlain,
+         std::nullopt,
+         {}},
         {"a key", Key(SDLK_ESCAPE), kPlain, std::nullopt, {}},
     };
     for (const Case& c : cases) {
         std::optional<PointerEvent> event = PointerEventFromSdl(c.event, c.screen);
         ASSERT_EQ(event.has_value(), c.kind.has_value()) << c.what;
-        if (!event) continue;
+        if (!event)
+            continue;
         EXPECT_EQ(event->kind, *c.kind) << c.what;
         EXPECT_FLOAT_EQ(event->position.x, c.position.x) << c.what;
         EXPECT_FLOAT_EQ(event->position.y, c.position.y) << c.what;
@@ -106,22 +117,25 @@ TEST(PrimaryPointerTest, TheFirstOfMouseAndFingersOwnsThePointerUntilItIsRelease
           Finger(SDL_FINGERUP, 0.1f, 0.1f, 1, 7)},
          {Kind::Down, Kind::Up}},
         {"the mouse hovers while nothing is held, not while a finger is",
-         {MouseMotion(1, 1), Finger(SDL_FINGERDOWN, 0.5f, 0.5f), MouseMotion(2, 2), MouseButton(SDL_MOUSEBUTTONDOWN, 2, 2),
-          MouseButton(SDL_MOUSEBUTTONUP, 2, 2), Finger(SDL_FINGERUP, 0.5f, 0.5f), MouseMotion(3, 3)},
+         {MouseMotion(1, 1), Finger(SDL_FINGERDOWN, 0.5f, 0.5f), MouseMotion(2, 2),
+          MouseButton(SDL_MOUSEBUTTONDOWN, 2, 2), MouseButton(SDL_MOUSEBUTTONUP, 2, 2),
+          Finger(SDL_FINGERUP, 0.5f, 0.5f), MouseMotion(3, 3)},
          {Kind::Move, Kind::Down, Kind::Up, Kind::Move}},
         {"releases without a press and stray finger moves are dropped",
-         {MouseButton(SDL_MOUSEBUTTONUP, 1, 1), Finger(SDL_FINGERMOTION, 0.5f, 0.5f), Finger(SDL_FINGERUP, 0.5f, 0.5f)},
+         {MouseButton(SDL_MOUSEBUTTONUP, 1, 1), Finger(SDL_FINGERMOTION, 0.5f, 0.5f),
+          Finger(SDL_FINGERUP, 0.5f, 0.5f)},
          {}},
         {"after a release the other source may take over",
-         {Finger(SDL_FINGERDOWN, 0.5f, 0.5f), Finger(SDL_FINGERUP, 0.5f, 0.5f), MouseButton(SDL_MOUSEBUTTONDOWN, 1, 1),
-          MouseButton(SDL_MOUSEBUTTONUP, 1, 1)},
+         {Finger(SDL_FINGERDOWN, 0.5f, 0.5f), Finger(SDL_FINGERUP, 0.5f, 0.5f),
+          MouseButton(SDL_MOUSEBUTTONDOWN, 1, 1), MouseButton(SDL_MOUSEBUTTONUP, 1, 1)},
          {Kind::Down, Kind::Up, Kind::Down, Kind::Up}},
     };
     for (const Case& c : cases) {
         PrimaryPointer pointer;
         std::vector<Kind> forwarded;
         for (const SDL_Event& e : c.events)
-            if (std::optional<PointerEvent> out = pointer.Map(e, kPlain)) forwarded.push_back(out->kind);
+            if (std::optional<PointerEvent> out = pointer.Map(e, kPlain))
+                forwarded.push_back(out->kind);
         EXPECT_EQ(forwarded, c.forwarded) << c.what;
         EXPECT_FALSE(pointer.held()) << c.what;
     }

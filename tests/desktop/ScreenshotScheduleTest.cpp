@@ -10,7 +10,8 @@ namespace {
 
 std::vector<std::string> TakeAll(ScreenshotSchedule& schedule, double now) {
     std::vector<std::string> files;
-    while (const Screenshot* shot = schedule.TakeDue(now)) files.push_back(shot->file);
+    while (const Screenshot* shot = schedule.TakeDue(now))
+        files.push_back(shot->file);
     return files;
 }
 

@@ -16,7 +16,8 @@ namespace {
 std::vector<std::uint8_t> RowsTaggedImage(int width, int height) {
     std::vector<std::uint8_t> rgba;
     for (int row = 0; row < height; ++row)
-        for (int x = 0; x < width; ++x) rgba.insert(rgba.end(), {std::uint8_t(row * 10), std::uint8_t(x), 7, 255});
+        for (int x = 0; x < width; ++x)
+            rgba.insert(rgba.end(), {std::uint8_t(row * 10), std::uint8_t(x), 7, 255});
     return rgba;
 }
 
@@ -49,7 +50,8 @@ TEST(ScreenshotTest, WritesBottomUpPixelsAsATopDownPng) {
 }
 
 TEST(ScreenshotTest, RefusesMismatchedSizesAndUnwritablePaths) {
-    const std::string missingDir = (std::filesystem::path(::testing::TempDir()) / "no-such-dir" / "x.png").string();
+    const std::string missingDir =
+        (std::filesystem::path(::testing::TempDir()) / "no-such-dir" / "x.png").string();
     struct Case {
         std::string path;
         int width, height;
@@ -62,7 +64,8 @@ TEST(ScreenshotTest, RefusesMismatchedSizesAndUnwritablePaths) {
     };
     for (const Case& c : cases) {
         std::string error;
-        EXPECT_FALSE(Screenshot::WritePng(c.path, c.width, c.height, std::vector<std::uint8_t>(c.bytes, 0), &error));
+        EXPECT_FALSE(
+            Screenshot::WritePng(c.path, c.width, c.height, std::vector<std::uint8_t>(c.bytes, 0), &error));
         EXPECT_NE(error.find(c.mentions), std::string::npos) << error;
     }
     EXPECT_FALSE(std::filesystem::exists("unused.png"));

@@ -26,13 +26,15 @@ TEST(SdlOsBackendTest, StoreLinksOpenTheStoresWebPageAndOtherLinksAreKept) {
     struct Case {
         std::string url, opened;
     } cases[] = {
-        {"market://details?id=com.zelmo.brivo", "https://play.google.com/store/apps/details?id=com.zelmo.brivo"},
+        {"market://details?id=com.zelmo.brivo",
+         "https://play.google.com/store/apps/details?id=com.zelmo.brivo"},
         {"https://example.org/privacy", "https://example.org/privacy"},
         {"mailto:help@example.org?subject=Hi", "mailto:help@example.org?subject=Hi"},
         {"market://", "market://"},
         {"xmarket://details?id=a", "xmarket://details?id=a"},
     };
-    for (const Case& c : cases) EXPECT_EQ(SdlOsBackend::DesktopUrl(c.url), c.opened) << c.url;
+    for (const Case& c : cases)
+        EXPECT_EQ(SdlOsBackend::DesktopUrl(c.url), c.opened) << c.url;
 }
 
 }  // namespace

@@ -32,10 +32,12 @@ namespace {
 
 volatile std::sig_atomic_t gStopRequested = 0;
 
-void OnStopSignal(int) { gStopRequested = 1; }
+void OnStopSignal(int) {
+    gStopRequested = 1;
+}
 
-// SIGINT and SIGTERM end the loop cleanly (the store is saved on the way out); the previous handlers come back
-// when the loop is done.
+// SIGINT and SIGTERM end the loop cleanly (the store is saved on the way out); the previous handlers come
+// back when the loop is done.
 struct StopSignals {
     using Handler = void (*)(int);
     Handler previousInt, previousTerm;
@@ -83,7 +85,8 @@ struct FrameMeter {
         windowSeconds += frameSeconds;
         windowWork += workSeconds;
         ++windowFrames;
-        if (windowSeconds < kWindow) return false;
+        if (windowSeconds < kWindow)
+            return false;
         fps = windowFrames / windowSeconds;
         frameMs = windowSeconds * 1000.0 / windowFrames;
         workMs = windowWork * 1000.0 / windowFrames;
@@ -102,7 +105,7 @@ std::string FontPath() {
 }
 
 class DesktopLoop {
-public:
+  public:
     DesktopLoop(GameSession& session, DesktopWindow& window, engine::Renderer& renderer)
         : session_(session),
           window_(window),
@@ -116,8 +119,10 @@ public:
         Clock::time_point last = Clock::now();
         while (!gStopRequested) {
             const Clock::time_point start = Clock::now();
-            if (!PollEvents()) break;
-            if (!session_.Step()) break;
+            if (!PollEvents())
+                break;
+            if (!session_.Step())
+                break;
             if (!paused_) {
                 renderer_.Render(screen_.pixelWidth, screen_.pixelHeight);
                 TakeScreenshots();
@@ -126,29 +131,38 @@ public:
             const Clock::time_point end = Clock::now();
             const double work = std::chrono::duration<double>(end - start).count();
             const double wait = pacer_.WaitAfter(work, session_.engine().time().targetFrameRate);
-            if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+            if (wait > 0)
+                std::this_thread::sleep_for(std::chrono::duration<double>(wait));
             const Clock::time_point now = Clock::now();
             UpdateOverlay(std::chrono::duration<double>(now - last).count(), work);
             last = now;
         }
     }
 
-private:
+  private:
     // False when the window was closed.
     bool PollEvents() {
         engine::InputState& input = session_.engine().input();
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
             switch (event.type) {
-                case SDL_QUIT: return false;
+                case SDL_QUIT:
+                    return false;
                 case SDL_WINDOWEVENT:
-                    if (!OnWindowEvent(event.window.event)) return false;
+                    if (!OnWindowEvent(event.window.event))
+                        return false;
                     break;
-                case SDL_APP_WILLENTERBACKGROUND: SetPaused(true); break;
-                case SDL_APP_DIDENTERFOREGROUND: SetPaused(false); break;
+                case SDL_APP_WILLENTERBACKGROUND:
+                    SetPaused(true);
+                    break;
+                case SDL_APP_DIDENTERFOREGROUND:
+                    SetPaused(false);
+                    break;
                 case SDL_KEYDOWN:
-                    if (event.key.repeat) break;
-                    if (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_AC_BACK) input.BackKey();
+                    if (event.key.repeat)
+                        break;
+                    if (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_AC_BACK)
+                        input.BackKey();
                     if (event.key.keysym.sym == SDLK_F3) {
                         overlay_ = !overlay_;
                         renderer_.SetOverlayText(overlay_ ? overlayText_ : "");
@@ -157,9 +171,15 @@ private:
                 default:
                     if (std::optional<PointerEvent> pointer = pointer_.Map(event, screen_)) {
                         switch (pointer->kind) {
-                            case PointerEvent::Kind::Down: input.PointerDown(pointer->position); break;
-                            case PointerEvent::Kind::Move: input.PointerMove(pointer->position); break;
-                            case PointerEvent::Kind::Up: input.PointerUp(pointer->position); break;
+                            case PointerEvent::Kind::Down:
+                                input.PointerDown(pointer->position);
+                                break;
+                            case PointerEvent::Kind::Move:
+                                input.PointerMove(pointer->position);
+                                break;
+                            case PointerEvent::Kind::Up:
+                                input.PointerUp(pointer->position);
+                                break;
                         }
                     }
                     break;
@@ -171,25 +191,39 @@ private:
     // False when the window was closed.
     bool OnWindowEvent(std::uint8_t what) {
         switch (what) {
-            case SDL_WINDOWEVENT_CLOSE: return false;
-            case SDL_WINDOWEVENT_SIZE_CHANGED: UpdateScreenSize(); break;
-            case SDL_WINDOWEVENT_FOCUS_GAINED: session_.engine().SetApplicationFocus(true); break;
-            case SDL_WINDOWEVENT_FOCUS_LOST: session_.engine().SetApplicationFocus(false); break;
-            case SDL_WINDOWEVENT_MINIMIZED: SetPaused(true); break;
+            case SDL_WINDOWEVENT_CLOSE:
+                return false;
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                UpdateScreenSize();
+                break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+                session_.engine().SetApplicationFocus(true);
+                break;
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                session_.engine().SetApplicationFocus(false);
+                break;
+            case SDL_WINDOWEVENT_MINIMIZED:
+                SetPaused(true);
+                break;
             case SDL_WINDOWEVENT_RESTORED:
             case SDL_WINDOWEVENT_MAXIMIZED:
-            case SDL_WINDOWEVENT_SHOWN: SetPaused(false); break;
-            default: break;
+            case SDL_WINDOWEVENT_SHOWN:
+                SetPaused(false);
+                break;
+            default:
+                break;
         }
         return true;
     }
 
     void SetPaused(bool paused) {
-        if (paused == paused_) return;
+        if (paused == paused_)
+            return;
         paused_ = paused;
         session_.engine().SetApplicationPaused(paused);
         // A paused game may never come back (the player closes it from the task bar): keep what it has.
-        if (paused) session_.store().Save();
+        if (paused)
+            session_.store().Save();
     }
 
     // The canvas scale follows the drawable size.
@@ -207,19 +241,23 @@ private:
             }
             if (!read) {
                 // The default framebuffer's alpha is whatever blending left; the picture is opaque.
-                for (std::size_t i = 3; i < pixels_.size(); i += 4) pixels_[i] = 255;
+                for (std::size_t i = 3; i < pixels_.size(); i += 4)
+                    pixels_[i] = 255;
                 read = true;
             }
             std::string error;
-            if (engine::Screenshot::WritePng(shot->file, screen_.pixelWidth, screen_.pixelHeight, pixels_, &error))
-                engine::Log::Info("screenshot: " + shot->file + " at " + std::to_string(session_.now()) + " s");
+            if (engine::Screenshot::WritePng(shot->file, screen_.pixelWidth, screen_.pixelHeight, pixels_,
+                                             &error))
+                engine::Log::Info("screenshot: " + shot->file + " at " + std::to_string(session_.now()) +
+                                  " s");
             else
                 engine::Log::Error(error);
         }
     }
 
     void UpdateOverlay(double frameSeconds, double workSeconds) {
-        if (!meter_.Add(frameSeconds, workSeconds) || !overlay_) return;
+        if (!meter_.Add(frameSeconds, workSeconds) || !overlay_)
+            return;
         char line[160];
         std::snprintf(line, sizeof line, "%.0f fps  %.1f ms\nwork %.1f ms  %d draw calls", meter_.fps,
                       meter_.frameMs, meter_.workMs, renderer_.stats().drawCalls);

@@ -10,8 +10,8 @@ namespace app {
 
 class GameSession;
 
-// Returned when no window or no GL context can be made (the reason goes to stderr in one line); the caller may
-// run the session headless instead.
+// Returned when no window or no GL context can be made (the reason goes to stderr in one line); the caller
+// may run the session headless instead.
 inline constexpr int kNoDesktopExitCode = 3;
 
 // Runs `session` (initialised, on a wall clock) until it ends; 0 then. The caller shuts the session down.

@@ -11,20 +11,24 @@ namespace app {
 
 DesktopWindow::~DesktopWindow() {
     Close();
-    if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (video_)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
     SDL_Quit();
 }
 
 void DesktopWindow::Close() {
-    if (context_) SDL_GL_DeleteContext(context_);
-    if (window_) SDL_DestroyWindow(window_);
+    if (context_)
+        SDL_GL_DeleteContext(context_);
+    if (window_)
+        SDL_DestroyWindow(window_);
     context_ = nullptr;
     window_ = nullptr;
 }
 
 bool DesktopWindow::TryContext(const char* title, int width, int height, bool gles, int samples) {
     SDL_GL_ResetAttributes();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                        gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gles ? 0 : 3);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
@@ -36,7 +40,8 @@ bool DesktopWindow::TryContext(const char* title, int width, int height, bool gl
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
     window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (!window_) return false;
+    if (!window_)
+        return false;
     context_ = SDL_GL_CreateContext(window_);
     if (!context_) {
         Close();
@@ -85,17 +90,21 @@ bool DesktopWindow::Open(const char* title, int width, int height, std::string& 
             vsync_ = SDL_GL_SetSwapInterval(1) == 0;
             return true;
         }
-        if (attempt.samples == 0) reasons += std::string(reasons.empty() ? "" : "; ") + SDL_GetError();
+        if (attempt.samples == 0)
+            reasons += std::string(reasons.empty() ? "" : "; ") + SDL_GetError();
     }
     error = "no OpenGL 3.3 core or OpenGL ES 3.0 context (" + reasons + ")";
     return false;
 }
 
-void DesktopWindow::Swap() { SDL_GL_SwapWindow(window_); }
+void DesktopWindow::Swap() {
+    SDL_GL_SwapWindow(window_);
+}
 
 ScreenGeometry DesktopWindow::geometry() const {
     ScreenGeometry g;
-    if (!window_) return g;
+    if (!window_)
+        return g;
     SDL_GetWindowSize(window_, &g.windowWidth, &g.windowHeight);
     SDL_GL_GetDrawableSize(window_, &g.pixelWidth, &g.pixelHeight);
     g.windowWidth = g.windowWidth > 0 ? g.windowWidth : 1;

@@ -13,7 +13,7 @@ struct SDL_Window;
 namespace app {
 
 class DesktopWindow {
-public:
+  public:
     DesktopWindow() = default;
     ~DesktopWindow();
     DesktopWindow(const DesktopWindow&) = delete;
@@ -30,7 +30,7 @@ public:
     // "OpenGL 3.3 core, 4x MSAA (llvmpipe)", for the log.
     const std::string& description() const { return description_; }
 
-private:
+  private:
     bool TryContext(const char* title, int width, int height, bool gles, int samples);
     void Close();
 

@@ -7,7 +7,7 @@
 namespace app {
 
 class FramePacer {
-public:
+  public:
     static constexpr int kDefaultFrameRate = 60;
     static constexpr int kProbeFrames = 30;
     // No display refreshes faster than this; quicker swaps mean the vsync is not there.
@@ -19,7 +19,7 @@ public:
     double WaitAfter(double frameSeconds, int targetFrameRate);
     bool vsync() const { return vsync_; }
 
-private:
+  private:
     bool vsync_;
     int probed_ = 0;
     double probedSeconds_ = 0;

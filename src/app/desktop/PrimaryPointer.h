@@ -38,14 +38,14 @@ struct PointerEvent {
 std::optional<PointerEvent> PointerEventFromSdl(const SDL_Event& event, const ScreenGeometry& screen);
 
 class PrimaryPointer {
-public:
+  public:
     // What reaches the engine for this event: the event when it belongs to the primary pointer, else none.
     std::optional<PointerEvent> Filter(const PointerEvent& event);
     std::optional<PointerEvent> Map(const SDL_Event& event, const ScreenGeometry& screen);
 
     bool held() const { return owner_ != Owner::None; }
 
-private:
+  private:
     enum class Owner { None, Mouse, Finger };
     Owner owner_ = Owner::None;
     std::int64_t touchId_ = 0, fingerId_ = 0;

@@ -11,7 +11,8 @@ ScreenshotSchedule::ScreenshotSchedule(std::vector<Screenshot> shots) : shots_(s
 }
 
 const Screenshot* ScreenshotSchedule::TakeDue(double now) {
-    if (next_ >= shots_.size() || shots_[next_].seconds > now) return nullptr;
+    if (next_ >= shots_.size() || shots_[next_].seconds > now)
+        return nullptr;
     return &shots_[next_++];
 }
 

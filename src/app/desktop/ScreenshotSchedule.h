@@ -10,7 +10,7 @@
 namespace app {
 
 class ScreenshotSchedule {
-public:
+  public:
     explicit ScreenshotSchedule(std::vector<Screenshot> shots);
 
     // The next screenshot due at real time `now`, marked as taken; null when none is due. Shots asked for the
@@ -18,7 +18,7 @@ public:
     const Screenshot* TakeDue(double now);
     bool empty() const { return next_ >= shots_.size(); }
 
-private:
+  private:
     std::vector<Screenshot> shots_;
     std::size_t next_ = 0;
 };

@@ -17,7 +17,7 @@ constexpr int kAtlasWidth = 1024;
 
 // Codepoints baked into the atlas, as inclusive ranges.
 constexpr std::pair<char32_t, char32_t> kRanges[] = {
-    {0x20, 0x7E}, {0xA0, 0xFF}, {0x2013, 0x2014}, {0x2018, 0x201D}, {0x2022, 0x2022},
+    {0x20, 0x7E},     {0xA0, 0xFF},     {0x2013, 0x2014}, {0x2018, 0x201D}, {0x2022, 0x2022},
     {0x2026, 0x2026}, {0x20AC, 0x20AC}, {0x2190, 0x2193}, {0x2605, 0x2606}, {0x2713, 0x2713},
 };
 
@@ -29,13 +29,16 @@ std::uint32_t ReadU32(const std::vector<unsigned char>& data, std::size_t at) {
 // stb_truetype trusts the file's table offsets; check that every table lies inside the file before handing it
 // over, so a truncated or damaged file is refused instead of read out of bounds.
 bool TablesInsideFile(const std::vector<unsigned char>& data) {
-    if (data.size() < 12) return false;
+    if (data.size() < 12)
+        return false;
     const std::size_t tables = (std::size_t{data[4]} << 8) | data[5];
-    if (tables == 0 || 12 + tables * 16 > data.size()) return false;
+    if (tables == 0 || 12 + tables * 16 > data.size())
+        return false;
     for (std::size_t i = 0; i < tables; ++i) {
         const std::size_t record = 12 + i * 16;
         const std::uint64_t offset = ReadU32(data, record + 8), length = ReadU32(data, record + 12);
-        if (offset + length > data.size()) return false;
+        if (offset + length > data.size())
+            return false;
     }
     return true;
 }
@@ -84,16 +87,21 @@ char32_t FontAtlas::DecodeUtf8(std::string_view text, std::size_t& index) {
 
 std::unique_ptr<FontAtlas> FontAtlas::Load(const std::string& path, std::string* error) {
     auto fail = [&](const std::string& why) -> std::unique_ptr<FontAtlas> {
-        if (error) *error = "font " + path + ": " + why;
+        if (error)
+            *error = "font " + path + ": " + why;
         return nullptr;
     };
     std::ifstream file(path, std::ios::binary);
-    if (!file) return fail("cannot open the file");
+    if (!file)
+        return fail("cannot open the file");
     std::vector<unsigned char> data((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad()) return fail("cannot read the file");
-    if (!TablesInsideFile(data)) return fail("not a TrueType font, or damaged");
+    if (file.bad())
+        return fail("cannot read the file");
+    if (!TablesInsideFile(data))
+        return fail("not a TrueType font, or damaged");
     stbtt_fontinfo font;
-    if (!stbtt_InitFont(&font, data.data(), 0)) return fail("not a TrueType font, or damaged");
+    if (!stbtt_InitFont(&font, data.data(), 0))
+        return fail("not a TrueType font, or damaged");
 
     std::unique_ptr<FontAtlas> atlas(new FontAtlas());
     const float scale = stbtt_ScaleForPixelHeight(&font, kBakeSize);
@@ -101,7 +109,8 @@ std::unique_ptr<FontAtlas> FontAtlas::Load(const std::string& path, std::string*
     stbtt_GetFontVMetrics(&font, &ascent, &descent, &lineGap);
     atlas->ascent_ = static_cast<float>(ascent) * scale;
     atlas->descent_ = static_cast<float>(descent) * scale;
-    if (!(atlas->ascent_ > atlas->descent_)) return fail("the font has no usable line metrics");
+    if (!(atlas->ascent_ > atlas->descent_))
+        return fail("the font has no usable line metrics");
 
     struct Bitmap {
         Glyph glyph;
@@ -112,15 +121,16 @@ std::unique_ptr<FontAtlas> FontAtlas::Load(const std::string& path, std::string*
     for (auto [first, last] : kRanges) {
         for (char32_t cp = first; cp <= last; ++cp) {
             const int index = stbtt_FindGlyphIndex(&font, static_cast<int>(cp));
-            if (index == 0 && cp != U'?') continue;
+            if (index == 0 && cp != U'?')
+                continue;
             Bitmap b;
             int advance = 0, bearing = 0;
             stbtt_GetGlyphHMetrics(&font, index, &advance, &bearing);
             b.glyph.codepoint = cp;
             b.glyph.advance = static_cast<float>(advance) * scale;
             int xoff = 0, yoff = 0;
-            b.sdf = stbtt_GetGlyphSDF(&font, scale, index, kPadding, 128, 128.0f / kPadding, &b.w, &b.h, &xoff,
-                                      &yoff);
+            b.sdf = stbtt_GetGlyphSDF(&font, scale, index, kPadding, 128, 128.0f / kPadding, &b.w, &b.h,
+                                      &xoff, &yoff);
             if (b.sdf) {
                 // stb gives the bitmap's top-left corner with y down from the baseline.
                 b.glyph.x0 = static_cast<float>(xoff);
@@ -135,7 +145,8 @@ std::unique_ptr<FontAtlas> FontAtlas::Load(const std::string& path, std::string*
     // Shelf packing, tallest first so that shelves waste little height.
     std::vector<Bitmap*> order;
     for (Bitmap& b : bitmaps)
-        if (b.sdf) order.push_back(&b);
+        if (b.sdf)
+            order.push_back(&b);
     std::sort(order.begin(), order.end(), [](const Bitmap* a, const Bitmap* b) { return a->h > b->h; });
     int x = 1, y = 1, shelf = 0;
     for (Bitmap* b : order) {
@@ -154,10 +165,12 @@ std::unique_ptr<FontAtlas> FontAtlas::Load(const std::string& path, std::string*
     atlas->pixels_.assign(static_cast<std::size_t>(atlas->width_) * atlas->height_, 0);
     const float du = 1.0f / static_cast<float>(atlas->width_), dv = 1.0f / static_cast<float>(atlas->height_);
     for (Bitmap& b : bitmaps) {
-        if (!b.sdf) continue;
+        if (!b.sdf)
+            continue;
         for (int row = 0; row < b.h; ++row)
-            std::copy_n(b.sdf + row * b.w, b.w,
-                        atlas->pixels_.begin() + static_cast<std::ptrdiff_t>(b.y + row) * atlas->width_ + b.x);
+            std::copy_n(
+                b.sdf + row * b.w, b.w,
+                atlas->pixels_.begin() + static_cast<std::ptrdiff_t>(b.y + row) * atlas->width_ + b.x);
         stbtt_FreeSDF(b.sdf, nullptr);
         b.sdf = nullptr;
         b.glyph.u0 = static_cast<float>(b.x) * du;
@@ -165,12 +178,14 @@ std::unique_ptr<FontAtlas> FontAtlas::Load(const std::string& path, std::string*
         b.glyph.v0 = static_cast<float>(b.y) * dv;
         b.glyph.v1 = static_cast<float>(b.y + b.h) * dv;
     }
-    for (const Bitmap& b : bitmaps) atlas->glyphs_.push_back(b.glyph);
+    for (const Bitmap& b : bitmaps)
+        atlas->glyphs_.push_back(b.glyph);
     std::sort(atlas->glyphs_.begin(), atlas->glyphs_.end(),
               [](const Glyph& a, const Glyph& b) { return a.codepoint < b.codepoint; });
     auto question = std::find_if(atlas->glyphs_.begin(), atlas->glyphs_.end(),
                                  [](const Glyph& g) { return g.codepoint == U'?'; });
-    if (question == atlas->glyphs_.end()) return fail("the font has no '?' glyph");
+    if (question == atlas->glyphs_.end())
+        return fail("the font has no '?' glyph");
     atlas->fallback_ = static_cast<std::size_t>(question - atlas->glyphs_.begin());
     return atlas;
 }
@@ -183,7 +198,8 @@ const FontAtlas::Glyph& FontAtlas::Find(char32_t codepoint) const {
 
 float FontAtlas::LineWidth(std::string_view line, float scale) const {
     float width = 0;
-    for (std::size_t i = 0; i < line.size();) width += Find(DecodeUtf8(line, i)).advance;
+    for (std::size_t i = 0; i < line.size();)
+        width += Find(DecodeUtf8(line, i)).advance;
     return width * scale;
 }
 
@@ -194,7 +210,8 @@ float FontAtlas::MeasureWidth(std::string_view utf8, float lineHeight) const {
     while (true) {
         const std::size_t end = utf8.find('\n', start);
         widest = std::max(widest, LineWidth(utf8.substr(start, end - start), scale));
-        if (end == std::string_view::npos) break;
+        if (end == std::string_view::npos)
+            break;
         start = end + 1;
     }
     return widest;
@@ -202,7 +219,8 @@ float FontAtlas::MeasureWidth(std::string_view utf8, float lineHeight) const {
 
 void FontAtlas::Layout(std::string_view utf8, float lineHeight, Rect box, Align align,
                        VerticalAlign verticalAlign, std::vector<Quad>& out) const {
-    if (utf8.empty() || !(lineHeight > 0)) return;
+    if (utf8.empty() || !(lineHeight > 0))
+        return;
     const float scale = lineHeight / (ascent_ - descent_);
     const float lines = static_cast<float>(std::count(utf8.begin(), utf8.end(), '\n') + 1);
     float top = box.yMax();
@@ -227,7 +245,8 @@ void FontAtlas::Layout(std::string_view utf8, float lineHeight, Rect box, Align 
                                baseline + g.y1 * scale, g.u0, g.v1, g.u1, g.v0});
             pen += g.advance * scale;
         }
-        if (end == std::string_view::npos) break;
+        if (end == std::string_view::npos)
+            break;
         start = end + 1;
         baseline -= lineHeight;
     }

@@ -17,7 +17,7 @@
 namespace engine {
 
 class FontAtlas {
-public:
+  public:
     struct Glyph {
         char32_t codepoint = 0;
         float advance = 0;  // bake pixels
@@ -37,8 +37,8 @@ public:
     enum class Align { Left, Center, Right };
     enum class VerticalAlign { Top, Middle, Bottom };
 
-    static constexpr float kBakeSize = 48;     // pixels from descent to ascent
-    static constexpr int kPadding = 6;         // atlas pixels of distance field around each glyph
+    static constexpr float kBakeSize = 48;  // pixels from descent to ascent
+    static constexpr int kPadding = 6;      // atlas pixels of distance field around each glyph
     // Change of an atlas value (0..1) per atlas pixel away from the edge.
     static constexpr float kDistanceStep = 128.0f / kPadding / 255.0f;
 
@@ -62,10 +62,11 @@ public:
     void Layout(std::string_view utf8, float lineHeight, Rect box, Align align, VerticalAlign verticalAlign,
                 std::vector<Quad>& out) const;
 
-    // Next codepoint of UTF-8 text at `index`, advancing it; malformed bytes read as U+FFFD one byte at a time.
+    // Next codepoint of UTF-8 text at `index`, advancing it; malformed bytes read as U+FFFD one byte at a
+    // time.
     static char32_t DecodeUtf8(std::string_view text, std::size_t& index);
 
-private:
+  private:
     FontAtlas() = default;
     float LineWidth(std::string_view line, float scale) const;
 

@@ -14,7 +14,8 @@ MeshCache::MeshCache(unsigned int instanceBuffer) : instanceBuffer_(instanceBuff
 
 MeshCache::~MeshCache() {
     for (auto& [id, entry] : entries_) {
-        if (!entry) continue;
+        if (!entry)
+            continue;
         glDeleteVertexArrays(1, &entry->vertexArray);
         glDeleteBuffers(1, &entry->vertexBuffer);
         glDeleteBuffers(1, &entry->indexBuffer);
@@ -23,7 +24,8 @@ MeshCache::~MeshCache() {
 
 const MeshCache::Entry* MeshCache::Get(const Mesh& mesh) {
     auto it = entries_.find(mesh.id());
-    if (it != entries_.end()) return it->second.get();
+    if (it != entries_.end())
+        return it->second.get();
 
     const MeshData data = mesh.Build();
     std::unique_ptr<Entry> entry;
@@ -42,8 +44,8 @@ const MeshCache::Entry* MeshCache::Get(const Mesh& mesh) {
         glBindVertexArray(entry->vertexArray);
         glGenBuffers(1, &entry->vertexBuffer);
         glBindBuffer(GL_ARRAY_BUFFER, entry->vertexBuffer);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(),
-                     GL_STATIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)),
+                     vertices.data(), GL_STATIC_DRAW);
         glEnableVertexAttribArray(Shaders::kLitPosition);
         glVertexAttribPointer(Shaders::kLitPosition, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
         glEnableVertexAttribArray(Shaders::kLitNormal);
@@ -51,7 +53,8 @@ const MeshCache::Entry* MeshCache::Get(const Mesh& mesh) {
                               reinterpret_cast<const void*>(3 * sizeof(float)));
         glGenBuffers(1, &entry->indexBuffer);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, entry->indexBuffer);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
                      data.indices.data(), GL_STATIC_DRAW);
         for (int column = 0; column < 5; ++column) {
             glEnableVertexAttribArray(Shaders::kLitModel0 + column);
@@ -71,7 +74,8 @@ void MeshCache::BindInstances(const Entry& entry, int firstInstance) const {
     const std::size_t base = static_cast<std::size_t>(firstInstance) * stride;
     // Four matrix columns, then the colour (attribute kLitColor follows the columns).
     for (int column = 0; column < 5; ++column)
-        glVertexAttribPointer(Shaders::kLitModel0 + column, 4, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(stride),
+        glVertexAttribPointer(Shaders::kLitModel0 + column, 4, GL_FLOAT, GL_FALSE,
+                              static_cast<GLsizei>(stride),
                               reinterpret_cast<const void*>(base + column * 4 * sizeof(float)));
 }
 

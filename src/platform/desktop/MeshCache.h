@@ -1,6 +1,6 @@
-// GPU copies of procedural meshes, made on first use from Mesh::Build() and kept by mesh id for the life of the
-// renderer (meshes are few and shared, so nothing is evicted). Each entry's vertex array reads positions and
-// normals from its own buffers and the per-instance model matrix and colour from the renderer's instance
+// GPU copies of procedural meshes, made on first use from Mesh::Build() and kept by mesh id for the life of
+// the renderer (meshes are few and shared, so nothing is evicted). Each entry's vertex array reads positions
+// and normals from its own buffers and the per-instance model matrix and colour from the renderer's instance
 // buffer, whose offset the renderer sets before each instanced draw. Needs a current GL context.
 #pragma once
 
@@ -13,7 +13,7 @@ namespace engine {
 class Mesh;
 
 class MeshCache {
-public:
+  public:
     struct Entry {
         unsigned int vertexArray = 0;
         unsigned int vertexBuffer = 0;
@@ -37,7 +37,7 @@ public:
     void BindInstances(const Entry& entry, int firstInstance) const;
     std::size_t size() const { return entries_.size(); }
 
-private:
+  private:
     unsigned int instanceBuffer_;
     std::unordered_map<std::uint64_t, std::unique_ptr<Entry>> entries_;  // by Mesh::id(); null: no triangles
 };

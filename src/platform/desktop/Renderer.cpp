@@ -54,7 +54,8 @@ constexpr float kBoldEdge = 0.42f;
 constexpr float kOutlineEdge = 0.28f;
 
 std::uint8_t ToByte(float v) {
-    if (!(v > 0)) return 0;
+    if (!(v > 0))
+        return 0;
     return static_cast<std::uint8_t>(std::lround(std::min(v, 1.0f) * 255.0f));
 }
 
@@ -62,21 +63,28 @@ std::uint8_t ToByte(float v) {
 // report errors forever).
 void DrainGlErrors() {
     for (int i = 0; i < 16; ++i)
-        if (glGetError() == GL_NO_ERROR) return;
+        if (glGetError() == GL_NO_ERROR)
+            return;
 }
 
-Color Multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+Color Multiply(Color a, Color b) {
+    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
 
 ShapeStyle StyleOf(const Sprite* sprite) {
     ShapeStyle style;
-    if (!sprite) return style;
+    if (!sprite)
+        return style;
     switch (sprite->shape) {
-        case Sprite::Shape::Rectangle: break;
+        case Sprite::Shape::Rectangle:
+            break;
         case Sprite::Shape::RoundedRectangle:
             style.mode = Shaders::kModeRoundedRectangle;
             style.corner = sprite->cornerRadius;
             break;
-        case Sprite::Shape::Circle: style.mode = Shaders::kModeEllipse; break;
+        case Sprite::Shape::Circle:
+            style.mode = Shaders::kModeEllipse;
+            break;
         case Sprite::Shape::Ring:
             style.mode = Shaders::kModeRing;
             style.thickness = sprite->thickness;
@@ -113,7 +121,8 @@ Surface SurfaceOf(const Material* material, float alpha) {
 }
 
 float Determinant3(const Matrix4x4& m) {
-    return m(0, 0) * (m(1, 1) * m(2, 2) - m(2, 1) * m(1, 2)) - m(0, 1) * (m(1, 0) * m(2, 2) - m(2, 0) * m(1, 2)) +
+    return m(0, 0) * (m(1, 1) * m(2, 2) - m(2, 1) * m(1, 2)) -
+           m(0, 1) * (m(1, 0) * m(2, 2) - m(2, 0) * m(1, 2)) +
            m(0, 2) * (m(1, 0) * m(2, 1) - m(2, 0) * m(1, 1));
 }
 
@@ -182,15 +191,19 @@ struct Renderer::Impl {
 Renderer::Impl::~Impl() {
     meshes.reset();
     for (GLuint buffer : {instanceBuffer, shapeBuffer, quadIndexBuffer})
-        if (buffer) glDeleteBuffers(1, &buffer);
+        if (buffer)
+            glDeleteBuffers(1, &buffer);
     for (GLuint array : {shapeArray, emptyArray})
-        if (array) glDeleteVertexArrays(1, &array);
-    if (fontTexture) glDeleteTextures(1, &fontTexture);
+        if (array)
+            glDeleteVertexArrays(1, &array);
+    if (fontTexture)
+        glDeleteTextures(1, &fontTexture);
 }
 
 bool Renderer::Impl::Init(const std::string& fontPath, std::string* error) {
     shaders = Shaders::Create(gles, error);
-    if (!shaders) return false;
+    if (!shaders)
+        return false;
     glGenBuffers(1, &instanceBuffer);
     meshes = std::make_unique<MeshCache>(instanceBuffer);
     glGenVertexArrays(1, &emptyArray);
@@ -201,7 +214,8 @@ bool Renderer::Impl::Init(const std::string& fontPath, std::string* error) {
     glBindBuffer(GL_ARRAY_BUFFER, shapeBuffer);
     glGenBuffers(1, &quadIndexBuffer);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIndexBuffer);
-    const auto attribute = [](GLuint location, GLint count, GLenum type, bool normalized, std::size_t offset) {
+    const auto attribute = [](GLuint location, GLint count, GLenum type, bool normalized,
+                              std::size_t offset) {
         glEnableVertexAttribArray(location);
         glVertexAttribPointer(location, count, type, normalized ? GL_TRUE : GL_FALSE, sizeof(ShapeVertex),
                               reinterpret_cast<const void*>(offset));
@@ -227,7 +241,8 @@ bool Renderer::Impl::Init(const std::string& fontPath, std::string* error) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     if (GLenum status = glGetError(); status != GL_NO_ERROR) {
-        if (error) *error = "renderer: GL error " + std::to_string(status) + " while setting up";
+        if (error)
+            *error = "renderer: GL error " + std::to_string(status) + " while setting up";
         return false;
     }
     return true;
@@ -236,7 +251,8 @@ bool Renderer::Impl::Init(const std::string& fontPath, std::string* error) {
 void Renderer::Impl::LoadFont(const std::string& fontPath) {
     std::string error;
     font = FontAtlas::Load(fontPath, &error);
-    if (font) return;
+    if (font)
+        return;
     Log::Error("renderer: " + error);
     const std::string fallback = Renderer::DefaultFontPath();
     if (fallback.empty() || fallback == fontPath) {
@@ -275,19 +291,23 @@ void Renderer::Impl::Render(int width, int height) {
         CollectWorld(*engine);
         worldQuads = static_cast<int>(shapes.size() / 4);
     }
-    if (engine) CollectInterface();
+    if (engine)
+        CollectInterface();
     AddOverlay(width, height);
     const int totalQuads = static_cast<int>(shapes.size() / 4);
     stats.quads = totalQuads;
 
-    if (camera) DrawMeshes();
+    if (camera)
+        DrawMeshes();
     if (totalQuads > 0) {
         UploadShapes();
-        if (worldQuads > 0) DrawShapes(0, worldQuads, viewProj, true);
+        if (worldQuads > 0)
+            DrawShapes(0, worldQuads, viewProj, true);
         if (totalQuads > worldQuads)
-            DrawShapes(worldQuads, totalQuads - worldQuads,
-                       Matrix4x4::Orthographic(0, static_cast<float>(width), 0, static_cast<float>(height), -1, 1),
-                       false);
+            DrawShapes(
+                worldQuads, totalQuads - worldQuads,
+                Matrix4x4::Orthographic(0, static_cast<float>(width), 0, static_cast<float>(height), -1, 1),
+                false);
     }
     glBindVertexArray(0);
 }
@@ -299,7 +319,8 @@ void Renderer::Impl::DrawBackground(const Camera* camera) {
                           (sky->HasProperty("_ColorTop") || sky->HasProperty("_ColorBot"));
     glClearColor(background.r, background.g, background.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (!gradient) return;
+    if (!gradient)
+        return;
     const Color top = sky->GetColor("_ColorTop"), bottom = sky->GetColor("_ColorBot");
     const Shaders::Gradient& program = shaders->gradient();
     glUseProgram(program.program);
@@ -315,14 +336,16 @@ void Renderer::Impl::DrawBackground(const Camera* camera) {
 void Renderer::Impl::CollectWorld(const Engine& engine) {
     worldItems.clear();
     for (const auto& object : engine.objects()) {
-        if (object->isMarkedForDestroy() || !object->activeInHierarchy()) continue;
+        if (object->isMarkedForDestroy() || !object->activeInHierarchy())
+            continue;
         for (const auto& owned : object->components()) {
             const Component* component = owned.get();
             if (auto* mesh = dynamic_cast<const MeshRenderer*>(component))
                 AddMesh(*mesh);
             else if (auto* marks = dynamic_cast<const SkidMarks*>(component))
                 AddSkidMarks(*marks);
-            else if (dynamic_cast<const SpriteRenderer*>(component) || dynamic_cast<const TextMesh*>(component) ||
+            else if (dynamic_cast<const SpriteRenderer*>(component) ||
+                     dynamic_cast<const TextMesh*>(component) ||
                      dynamic_cast<const ParticleSystem*>(component))
                 worldItems.push_back(component);
         }
@@ -339,9 +362,11 @@ void Renderer::Impl::CollectWorld(const Engine& engine) {
 }
 
 void Renderer::Impl::AddMesh(const MeshRenderer& renderer) {
-    if (!renderer.enabled() || !renderer.mesh) return;
+    if (!renderer.enabled() || !renderer.mesh)
+        return;
     const MeshCache::Entry* entry = meshes->Get(*renderer.mesh);
-    if (!entry) return;
+    if (!entry)
+        return;
     const Color color = renderer.color();
     const Surface surface = SurfaceOf(renderer.sharedMaterial().get(), color.a);
     const Matrix4x4 model = renderer.transform()->localToWorldMatrix();
@@ -351,13 +376,14 @@ void Renderer::Impl::AddMesh(const MeshRenderer& renderer) {
     instances.insert(instances.end(), {color.r, color.g, color.b, color.a});
     const std::uint64_t key = (std::uint64_t(surface.queue) << kQueueShift) |
                               (std::uint64_t(surface.transparent) << kTransparentBit) |
-                              (std::uint64_t(surface.lit) << kLitBit) | (std::uint64_t(mirrored) << kMirroredBit) |
-                              entry->index;
+                              (std::uint64_t(surface.lit) << kLitBit) |
+                              (std::uint64_t(mirrored) << kMirroredBit) | entry->index;
     meshItems.push_back({key, entry, instance});
 }
 
 void Renderer::Impl::AddSprite(const SpriteRenderer& sprite) {
-    if (!sprite.enabled()) return;
+    if (!sprite.enabled())
+        return;
     const Transform* t = sprite.transform();
     const float hx = sprite.size.x * 0.5f, hy = sprite.size.y * 0.5f;
     Vector3 corner[4];
@@ -385,7 +411,8 @@ void Renderer::Impl::AddSprite(const SpriteRenderer& sprite) {
 }
 
 void Renderer::Impl::AddTextMesh(const TextMesh& text) {
-    if (!text.enabled() || text.text.empty() || !font) return;
+    if (!text.enabled() || text.text.empty() || !font)
+        return;
     glyphs.clear();
     const FontAtlas::Align align = text.alignment == TextMesh::Alignment::Left    ? FontAtlas::Align::Left
                                    : text.alignment == TextMesh::Alignment::Right ? FontAtlas::Align::Right
@@ -402,32 +429,38 @@ void Renderer::Impl::AddTextMesh(const TextMesh& text) {
     style.mode = Shaders::kModeGlyph;
     style.corner = text.bold ? kBoldEdge : kGlyphEdge;
     for (const FontAtlas::Quad& q : glyphs) {
-        const Vector3 corner[4] = {place(q.x0, q.y0), place(q.x1, q.y0), place(q.x1, q.y1), place(q.x0, q.y1)};
+        const Vector3 corner[4] = {place(q.x0, q.y0), place(q.x1, q.y0), place(q.x1, q.y1),
+                                   place(q.x0, q.y1)};
         AddQuad(corner, {text.color, text.color, text.color, text.color}, {q.u0, q.v0}, {q.u1, q.v1},
                 {q.x1 - q.x0, q.y1 - q.y0}, style);
     }
 }
 
 void Renderer::Impl::AddParticles(const ParticleSystem& system) {
-    if (!system.enabled() || system.particleCount() == 0) return;
+    if (!system.enabled() || system.particleCount() == 0)
+        return;
     const Matrix4x4 toWorld = system.particleToWorld();
     ShapeStyle style = StyleOf(system.sprite.get());
-    if (!system.sprite) style.mode = Shaders::kModeSoftDisc;
+    if (!system.sprite)
+        style.mode = Shaders::kModeSoftDisc;
     const Color tint = system.material ? system.material->color() : Color::white();
     for (const ParticleSystem::Particle& p : system.particles()) {
         const Vector3 centre = toWorld.MultiplyPoint(p.position);
         const float half = p.size * 0.5f;
         const Vector3 right = cameraRight * half, up = cameraUp * half;
-        const Vector3 corner[4] = {centre - right - up, centre + right - up, centre + right + up, centre - right + up};
+        const Vector3 corner[4] = {centre - right - up, centre + right - up, centre + right + up,
+                                   centre - right + up};
         AddQuad(corner, Multiply(p.color, tint), {p.size, p.size}, style);
     }
 }
 
 void Renderer::Impl::AddSkidMarks(const SkidMarks& marks) {
-    if (!marks.enabled() || marks.markCount() < 2) return;
+    if (!marks.enabled() || marks.markCount() < 2)
+        return;
     SkidMarks::Segment segment;
     for (int i = 0; i < marks.capacity(); ++i) {
-        if (!marks.GetSegment(i, segment)) continue;
+        if (!marks.GetSegment(i, segment))
+            continue;
         Color start = marks.color, end = marks.color;
         start.a *= segment.startIntensity;
         end.a *= segment.endIntensity;
@@ -445,12 +478,14 @@ void Renderer::Impl::CollectInterface() {
             AddImage(item);
             continue;
         }
-        if (!item.text || !font) continue;
+        if (!item.text || !font)
+            continue;
         const Text& text = *item.text;
         const float lineHeight = text.fontSize * item.pixelScale.y;
-        const FontAtlas::Align align = text.alignment == Text::HorizontalAlignment::Left    ? FontAtlas::Align::Left
-                                       : text.alignment == Text::HorizontalAlignment::Right ? FontAtlas::Align::Right
-                                                                                            : FontAtlas::Align::Center;
+        const FontAtlas::Align align =
+            text.alignment == Text::HorizontalAlignment::Left    ? FontAtlas::Align::Left
+            : text.alignment == Text::HorizontalAlignment::Right ? FontAtlas::Align::Right
+                                                                 : FontAtlas::Align::Center;
         const FontAtlas::VerticalAlign verticalAlign =
             text.verticalAlignment == Text::VerticalAlignment::Top      ? FontAtlas::VerticalAlign::Top
             : text.verticalAlignment == Text::VerticalAlignment::Bottom ? FontAtlas::VerticalAlign::Bottom
@@ -463,7 +498,8 @@ void Renderer::Impl::CollectInterface() {
             AddText(text.text, lineHeight, shadowBox, align, verticalAlign, text.shadowColor, edge);
         }
         if (text.outline)
-            AddText(text.text, lineHeight, item.screenRect, align, verticalAlign, text.outlineColor, kOutlineEdge);
+            AddText(text.text, lineHeight, item.screenRect, align, verticalAlign, text.outlineColor,
+                    kOutlineEdge);
         AddText(text.text, lineHeight, item.screenRect, align, verticalAlign, item.color, edge);
     }
 }
@@ -475,26 +511,36 @@ void Renderer::Impl::AddImage(const UiDrawItem& item) {
         const float side = std::min(r.width, r.height);
         r = Rect::Centered(r.center(), {side, side});
     }
-    if (r.width <= 0 || r.height <= 0) return;
+    if (r.width <= 0 || r.height <= 0)
+        return;
     ShapeStyle style = StyleOf(image.sprite.get());
     switch (image.fillMethod) {
-        case Image::FillMethod::None: break;
-        case Image::FillMethod::Horizontal: style.fillMethod = 1; break;
-        case Image::FillMethod::Vertical: style.fillMethod = 2; break;
-        case Image::FillMethod::Radial360: style.fillMethod = 3; break;
+        case Image::FillMethod::None:
+            break;
+        case Image::FillMethod::Horizontal:
+            style.fillMethod = 1;
+            break;
+        case Image::FillMethod::Vertical:
+            style.fillMethod = 2;
+            break;
+        case Image::FillMethod::Radial360:
+            style.fillMethod = 3;
+            break;
     }
     style.fillAmount = image.drawnFill();
     style.fillOrigin = static_cast<float>(image.fillOrigin);
     style.clockwise = image.fillClockwise ? 1.0f : 0.0f;
-    if (style.fillMethod != 0 && style.fillAmount <= 0) return;
-    const Vector3 corner[4] = {{r.xMin(), r.yMin(), 0}, {r.xMax(), r.yMin(), 0}, {r.xMax(), r.yMax(), 0},
-                               {r.xMin(), r.yMax(), 0}};
+    if (style.fillMethod != 0 && style.fillAmount <= 0)
+        return;
+    const Vector3 corner[4] = {
+        {r.xMin(), r.yMin(), 0}, {r.xMax(), r.yMin(), 0}, {r.xMax(), r.yMax(), 0}, {r.xMin(), r.yMax(), 0}};
     AddQuad(corner, item.color, {r.width, r.height}, style);
 }
 
 void Renderer::Impl::AddText(std::string_view text, float lineHeight, Rect box, FontAtlas::Align align,
                              FontAtlas::VerticalAlign verticalAlign, Color color, float edge) {
-    if (color.a <= 0) return;
+    if (color.a <= 0)
+        return;
     glyphs.clear();
     font->Layout(text, lineHeight, box, align, verticalAlign, glyphs);
     ShapeStyle style;
@@ -508,15 +554,18 @@ void Renderer::Impl::AddText(std::string_view text, float lineHeight, Rect box, 
 }
 
 void Renderer::Impl::AddOverlay(int width, int height) {
-    if (overlay.empty() || !font) return;
+    if (overlay.empty() || !font)
+        return;
     const float lineHeight = std::max(16.0f, static_cast<float>(height) / 40.0f);
     const float margin = lineHeight * 0.4f;
     const float lines = static_cast<float>(std::count(overlay.begin(), overlay.end(), '\n') + 1);
     const float textWidth = std::min(font->MeasureWidth(overlay, lineHeight), static_cast<float>(width));
-    const Rect panel{margin, static_cast<float>(height) - margin * 3 - lines * lineHeight, textWidth + margin * 2,
-                     lines * lineHeight + margin * 2};
-    const Vector3 corner[4] = {{panel.xMin(), panel.yMin(), 0}, {panel.xMax(), panel.yMin(), 0},
-                               {panel.xMax(), panel.yMax(), 0}, {panel.xMin(), panel.yMax(), 0}};
+    const Rect panel{margin, static_cast<float>(height) - margin * 3 - lines * lineHeight,
+                     textWidth + margin * 2, lines * lineHeight + margin * 2};
+    const Vector3 corner[4] = {{panel.xMin(), panel.yMin(), 0},
+                               {panel.xMax(), panel.yMin(), 0},
+                               {panel.xMax(), panel.yMax(), 0},
+                               {panel.xMin(), panel.yMax(), 0}};
     ShapeStyle style;
     style.mode = Shaders::kModeRoundedRectangle;
     style.corner = 0.15f;
@@ -547,9 +596,15 @@ void Renderer::Impl::SetFog(const Shaders::Common& program, bool enabled) const 
     float mode = 0;
     if (enabled && RenderSettings::fog) {
         switch (RenderSettings::fogMode) {
-            case RenderSettings::FogMode::Linear: mode = 1; break;
-            case RenderSettings::FogMode::Exponential: mode = 2; break;
-            case RenderSettings::FogMode::ExponentialSquared: mode = 3; break;
+            case RenderSettings::FogMode::Linear:
+                mode = 1;
+                break;
+            case RenderSettings::FogMode::Exponential:
+                mode = 2;
+                break;
+            case RenderSettings::FogMode::ExponentialSquared:
+                mode = 3;
+                break;
         }
     }
     glUniform4f(program.fog, mode, RenderSettings::fogStartDistance, RenderSettings::fogEndDistance,
@@ -560,13 +615,15 @@ void Renderer::Impl::SetFog(const Shaders::Common& program, bool enabled) const 
 }
 
 void Renderer::Impl::DrawMeshes() {
-    if (meshItems.empty()) return;
+    if (meshItems.empty())
+        return;
     std::sort(meshItems.begin(), meshItems.end(), [](const MeshItem& a, const MeshItem& b) {
         return a.key != b.key ? a.key < b.key : a.instance < b.instance;
     });
     sortedInstances.clear();
     for (const MeshItem& item : meshItems) {
-        const auto from = instances.begin() + static_cast<std::ptrdiff_t>(item.instance) * MeshCache::kInstanceFloats;
+        const auto from =
+            instances.begin() + static_cast<std::ptrdiff_t>(item.instance) * MeshCache::kInstanceFloats;
         sortedInstances.insert(sortedInstances.end(), from, from + MeshCache::kInstanceFloats);
     }
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
@@ -592,7 +649,8 @@ void Renderer::Impl::DrawMeshes() {
     for (std::size_t first = 0; first < meshItems.size();) {
         const std::uint64_t key = meshItems[first].key;
         std::size_t last = first + 1;
-        while (last < meshItems.size() && meshItems[last].key == key) ++last;
+        while (last < meshItems.size() && meshItems[last].key == key)
+            ++last;
         const bool transparent = (key >> kTransparentBit) & 1, lit = (key >> kLitBit) & 1;
         const bool mirrored = (key >> kMirroredBit) & 1;
         if (transparent) {
@@ -653,8 +711,9 @@ void Renderer::Impl::DrawShapes(int firstQuad, int quadCount, const Matrix4x4& m
         glEnable(GL_DEPTH_TEST);
     else
         glDisable(GL_DEPTH_TEST);
-    glDrawElements(GL_TRIANGLES, quadCount * 6, GL_UNSIGNED_INT,
-                   reinterpret_cast<const void*>(static_cast<std::size_t>(firstQuad) * 6 * sizeof(std::uint32_t)));
+    glDrawElements(
+        GL_TRIANGLES, quadCount * 6, GL_UNSIGNED_INT,
+        reinterpret_cast<const void*>(static_cast<std::size_t>(firstQuad) * 6 * sizeof(std::uint32_t)));
     ++stats.drawCalls;
     glDepthMask(GL_TRUE);
 }
@@ -662,23 +721,33 @@ void Renderer::Impl::DrawShapes(int firstQuad, int quadCount, const Matrix4x4& m
 std::unique_ptr<Renderer> Renderer::Create(bool gles, const std::string& fontPath, std::string* error) {
     auto impl = std::make_unique<Impl>();
     impl->gles = gles;
-    if (!impl->Init(fontPath, error)) return nullptr;
+    if (!impl->Init(fontPath, error))
+        return nullptr;
     return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
 }
 
 Renderer::Renderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Renderer::~Renderer() = default;
 
-void Renderer::Render(int width, int height) { impl_->Render(width, height); }
+void Renderer::Render(int width, int height) {
+    impl_->Render(width, height);
+}
 
-void Renderer::SetOverlayText(std::string_view text) { impl_->overlay.assign(text); }
+void Renderer::SetOverlayText(std::string_view text) {
+    impl_->overlay.assign(text);
+}
 
-const Renderer::Stats& Renderer::stats() const { return impl_->stats; }
+const Renderer::Stats& Renderer::stats() const {
+    return impl_->stats;
+}
 
-bool Renderer::hasFont() const { return impl_->font != nullptr; }
+bool Renderer::hasFont() const {
+    return impl_->font != nullptr;
+}
 
 bool Renderer::ReadPixels(int width, int height, std::vector<std::uint8_t>& rgba) const {
-    if (width <= 0 || height <= 0) return false;
+    if (width <= 0 || height <= 0)
+        return false;
     rgba.resize(static_cast<std::size_t>(width) * height * 4);
     DrainGlErrors();
     glPixelStorei(GL_PACK_ALIGNMENT, 1);

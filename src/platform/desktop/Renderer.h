@@ -1,7 +1,8 @@
 // The desktop renderer: the one module that calls GL. Each frame it reads the current engine's scene and
 // draws, in this order:
-//   background   the camera's colour, or the sky gradient ("_ColorTop" / "_ColorBot" of RenderSettings::skybox)
-//   meshes       MeshRenderers, flat Lambert with the one light and fog; instanced, one draw call per run of
+//   background   the camera's colour, or the sky gradient ("_ColorTop" / "_ColorBot" of
+//   RenderSettings::skybox) meshes       MeshRenderers, flat Lambert with the one light and fog; instanced,
+//   one draw call per run of
 //                equal mesh and surface (render queue, lit or not, transparent or not), colour per instance
 //   world quads  skid marks, sprites, 3D text and particles, blended, in one batch
 //   interface    every canvas in UiEventSystem draw order (images with shapes and fills, texts with shadow
@@ -20,7 +21,7 @@
 namespace engine {
 
 class Renderer {
-public:
+  public:
     struct Stats {
         int drawCalls = 0;
         int meshInstances = 0;
@@ -47,7 +48,7 @@ public:
     // The font installed with the system, used when the given one fails.
     static std::string DefaultFontPath();
 
-private:
+  private:
     struct Impl;
     explicit Renderer(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;

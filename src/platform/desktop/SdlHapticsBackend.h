@@ -11,9 +11,9 @@
 namespace engine {
 
 class SdlHapticsBackend final : public HapticsBackend {
-public:
+  public:
     struct Pulse {
-        std::uint16_t lowFrequency = 0;   // rumble motor strengths, 0..0xFFFF
+        std::uint16_t lowFrequency = 0;  // rumble motor strengths, 0..0xFFFF
         std::uint16_t highFrequency = 0;
         std::uint32_t milliseconds = 0;
     };
@@ -28,7 +28,7 @@ public:
 
     static Pulse PulseFor(HapticStrength strength);
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -17,7 +17,8 @@ std::string SdlOsBackend::DesktopUrl(const std::string& url) {
 
 bool SdlOsBackend::OpenUrl(const std::string& url) {
     const std::string target = DesktopUrl(url);
-    if (SDL_OpenURL(target.c_str()) == 0) return true;
+    if (SDL_OpenURL(target.c_str()) == 0)
+        return true;
     Log::Info("[OperatingSystem] the desktop could not open " + target + ": " + SDL_GetError());
     return false;
 }

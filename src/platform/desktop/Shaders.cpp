@@ -91,8 +91,9 @@ void main() {
 )";
 
 // vParams: x = shape mode, y = corner radius (share of the shorter side) or glyph edge threshold, z = ring
-// thickness (share of the radius). vFill: x = method (0 none, 1 horizontal, 2 vertical, 3 radial), y = amount,
-// z = origin, w = clockwise. vSize: the quad's size, which keeps corners and icons round on any rectangle.
+// thickness (share of the radius). vFill: x = method (0 none, 1 horizontal, 2 vertical, 3 radial), y =
+// amount, z = origin, w = clockwise. vSize: the quad's size, which keeps corners and icons round on any
+// rectangle.
 constexpr std::string_view kShapeFragment = R"(
 in vec3 vWorld;
 in vec2 vUv;
@@ -171,7 +172,7 @@ void main() {
     } else if (mode == 8) {
         float palm = RoundBox(p - vec2(0.05, -0.45), vec2(0.42, 0.38), 0.2);
         float finger = Segment(p, vec2(-0.2, -0.2), vec2(-0.2, 0.78), 0.15);
-        float thumb = Segment(p, vec2(-0.55, -0.35), vec2(-0.68, -0.05), 0.13);
+        float thumb = Segment(p, vec2(-0.3, -0.5), vec2(-0.62, -0.14), 0.14);
         cover = Cover(min(palm, min(finger, thumb)));
     } else if (mode == 9) {
         float body = RoundBox(p - vec2(0.0, -0.35), vec2(0.68, 0.52), 0.14);
@@ -208,11 +209,13 @@ void main() { fragColor = vec4(mix(uBottom.rgb, uTop.rgb, clamp(vHeight, 0.0, 1.
 
 std::string InfoLog(GLuint object, bool program) {
     GLint length = 0;
-    program ? glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length) : glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
+    program ? glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length)
+            : glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
     std::string log(static_cast<std::size_t>(length > 1 ? length : 1), '\0');
     program ? glGetProgramInfoLog(object, length, nullptr, log.data())
             : glGetShaderInfoLog(object, length, nullptr, log.data());
-    while (!log.empty() && (log.back() == '\0' || log.back() == '\n')) log.pop_back();
+    while (!log.empty() && (log.back() == '\0' || log.back() == '\n'))
+        log.pop_back();
     return log;
 }
 
@@ -223,7 +226,8 @@ GLuint Compile(GLenum stage, const std::string& source, const char* name, std::s
     glCompileShader(shader);
     GLint ok = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok) return shader;
+    if (ok)
+        return shader;
     if (error)
         *error = std::string("shader ") + name + (stage == GL_VERTEX_SHADER ? " (vertex)" : " (fragment)") +
                  ": " + InfoLog(shader, false);
@@ -234,7 +238,8 @@ GLuint Compile(GLenum stage, const std::string& source, const char* name, std::s
 GLuint Link(bool gles, std::string_view vertex, std::string_view fragment, const char* name,
             std::string* error) {
     GLuint vs = Compile(GL_VERTEX_SHADER, Shaders::Source(gles, false, vertex), name, error);
-    if (!vs) return 0;
+    if (!vs)
+        return 0;
     GLuint fs = Compile(GL_FRAGMENT_SHADER, Shaders::Source(gles, true, fragment), name, error);
     if (!fs) {
         glDeleteShader(vs);
@@ -248,8 +253,10 @@ GLuint Link(bool gles, std::string_view vertex, std::string_view fragment, const
     glDeleteShader(fs);
     GLint ok = GL_FALSE;
     glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (ok) return program;
-    if (error) *error = std::string("shader ") + name + " (link): " + InfoLog(program, true);
+    if (ok)
+        return program;
+    if (error)
+        *error = std::string("shader ") + name + " (link): " + InfoLog(program, true);
     glDeleteProgram(program);
     return 0;
 }
@@ -266,7 +273,8 @@ void FindCommon(GLuint program, Shaders::Common& common) {
 std::string Shaders::Source(bool gles, bool fragment, std::string_view body) {
     std::string source = gles ? "#version 300 es\nprecision highp float;\n" : "#version 330 core\n";
     // Only fragment stages fog.
-    if (fragment) source += kFogFunction;
+    if (fragment)
+        source += kFogFunction;
     source += body;
     return source;
 }
@@ -275,7 +283,8 @@ std::unique_ptr<Shaders> Shaders::Create(bool gles, std::string* error) {
     std::unique_ptr<Shaders> shaders(new Shaders());
     Lit& lit = shaders->lit_;
     lit.program = Link(gles, kLitVertex, kLitFragment, "lit", error);
-    if (!lit.program) return nullptr;
+    if (!lit.program)
+        return nullptr;
     FindCommon(lit.program, lit);
     lit.lightDir = glGetUniformLocation(lit.program, "uLightDir");
     lit.lightColor = glGetUniformLocation(lit.program, "uLightColor");
@@ -284,13 +293,15 @@ std::unique_ptr<Shaders> Shaders::Create(bool gles, std::string* error) {
 
     Shapes& shapes = shaders->shapes_;
     shapes.program = Link(gles, kShapeVertex, kShapeFragment, "shapes", error);
-    if (!shapes.program) return nullptr;
+    if (!shapes.program)
+        return nullptr;
     FindCommon(shapes.program, shapes);
     shapes.font = glGetUniformLocation(shapes.program, "uFont");
 
     Gradient& gradient = shaders->gradient_;
     gradient.program = Link(gles, kGradientVertex, kGradientFragment, "gradient", error);
-    if (!gradient.program) return nullptr;
+    if (!gradient.program)
+        return nullptr;
     gradient.top = glGetUniformLocation(gradient.program, "uTop");
     gradient.bottom = glGetUniformLocation(gradient.program, "uBottom");
     return shaders;
@@ -298,7 +309,8 @@ std::unique_ptr<Shaders> Shaders::Create(bool gles, std::string* error) {
 
 Shaders::~Shaders() {
     for (GLuint program : {lit_.program, shapes_.program, gradient_.program})
-        if (program) glDeleteProgram(program);
+        if (program)
+            glDeleteProgram(program);
 }
 
 }  // namespace engine

@@ -2,7 +2,8 @@
 // #version line (and the default precision GLES needs) is chosen at run time.
 //   lit       instanced meshes: flat Lambert with one directional light, ambient, fog; per-instance model
 //             matrix and colour
-//   shapes    batched quads: UI images and texts, sprites, 3D text, particles and skid marks, each quad's shape
+//   shapes    batched quads: UI images and texts, sprites, 3D text, particles and skid marks, each quad's
+//   shape
 //             (rectangle, rounded rectangle, ellipse, ring, icon, glyph) drawn by a distance function
 //   gradient  the full-screen vertical background gradient
 // Needs a current GL context; GL names are plain unsigned ints so that this header stays free of GL.
@@ -15,11 +16,17 @@
 namespace engine {
 
 class Shaders {
-public:
+  public:
     // Vertex attribute locations shared with the renderer's buffers.
     enum LitAttribute { kLitPosition = 0, kLitNormal = 1, kLitModel0 = 2, kLitColor = 6 };
-    enum ShapeAttribute { kShapePosition = 0, kShapeUv = 1, kShapeColor = 2, kShapeParams = 3, kShapeFill = 4,
-                          kShapeSize = 5 };
+    enum ShapeAttribute {
+        kShapePosition = 0,
+        kShapeUv = 1,
+        kShapeColor = 2,
+        kShapeParams = 3,
+        kShapeFill = 4,
+        kShapeSize = 5
+    };
     // Values of a quad's shape mode (ShapeParams.x).
     enum ShapeMode {
         kModeRectangle = 0,
@@ -65,7 +72,7 @@ public:
     // `body`.
     static std::string Source(bool gles, bool fragment, std::string_view body);
 
-private:
+  private:
     Shaders() = default;
 
     Lit lit_;

@@ -1,0 +1,113 @@
+// The heart of play: owns the pool of cars, keeps the queue behind the current platform's spawn point, turns
+// touches into shots at the next free parking place, and, when the last place of a platform is filled,
+// sends the parked cars off, moves the game on to the next level chunk and refills the queue there. Answers
+// the other components' questions about the current platform (barrier, camera targets, parked cars).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/Behaviour.h"
+#include "platform/Math.h"
+#include "platform/Object.h"
+
+namespace engine {
+class GameObject;
+class SkidMarks;
+class Text;
+class Transform;
+}  // namespace engine
+
+class ScenePrefabsManager;
+
+namespace Brivo {
+
+class Car;
+class GuiRectAnim;
+class Platform;
+class Szlaban;
+
+class CarsCannon : public engine::Behaviour {
+  public:
+    // Logs "[Zelmo] CarsCannon not found!" and gives null when there is none.
+    static CarsCannon* Instance();
+
+    float carsSpeed = 50;
+    float shotInterval = 0.15f;
+    float exitCarsInterval = 0.33f;
+    float maxEndTransitDelay = 1.5f;
+    int carsQueueCount = 10;
+    float queueCarDistance = 5.5f;
+    std::vector<Car*> carsQueue;
+    int buforLength = 32;
+    std::vector<Car*> carsBufor;
+    engine::GameObject* firstCarObject = nullptr;
+    std::vector<std::string> wowTxts{"Wow!", "Good!", "Great!", "Superb!", "Awesome", "Amazing"};
+    engine::Ref<engine::Text> wowTxtText;
+    engine::Ref<GuiRectAnim> wowTxtAnim;
+    engine::Ref<ScenePrefabsManager> currentScenePrefabsManager;
+    bool allowInput = false;
+    bool bypasFirst = true;
+    float nextShowTime = 0;
+    float shootCarPitch = 1;
+    int parkedCars = 0;
+    int crashedCars = 0;
+    // The renderer whose marks are cleared when a level unloads; found on start unless set before.
+    engine::SkidMarks* skidMarks = nullptr;
+    // How many skins the car template carries; bodies are drawn among the unlocked and switched-on ones.
+    int carSkinsCount = 0;
+
+    static constexpr float kMainMenuDelay = 1.1f;
+
+    void Start() override;
+    void Update() override;
+
+    void ShootCar();
+    Car* GetFirstCarFromQueue();
+    void FillQueueIfNeed();
+    void AddToNextQueue(Car* car, int chunkID);
+    void ExitAllCars(Car* car);
+    Car* GetClosestCarWaitingForExit(engine::Vector3 position) const;
+    void ResetAllCarsAndInitQueueAtLevelLoadIsDone();
+    void SetRandomCarBodys();
+    void ClearCarsQueue();
+    void ClearOnCarParkEvent();
+    bool IsInQueue(const Car* car) const;
+    Car* GetCarNotQueuedAndNotUsed();
+    int GetParkedCars() const;
+    bool LastChunk() const;
+    Szlaban* CurrentSzlaban() const;
+    engine::Transform* CurrentCameraTarget() const;
+    engine::Transform* NextCameraTarget() const;
+    void SwitchToNextChunk();
+
+    void HandleLevelLoadStarts();
+    void HandleLevelLoadIsDone();
+    void HandleLevelUnload();
+    void HandleStartTransitToAnotherPlatform();
+    void HandleGameOver();
+    void HandleGameContinue();
+    void HandleGameWin();
+
+    // The platform of chunk `chunkID` of the loaded level, or null.
+    Platform* PlatformAt(int chunkID) const;
+    Platform* CurrentPlatform() const { return PlatformAt(currentChunk()); }
+    int PlatformCount() const;
+    // Queue slot `index` measured from `spawnPoint`.
+    engine::Vector3 QueueSlotPosition(const engine::Transform* spawnPoint, int index) const;
+    // A body drawn among the unlocked and switched-on skins held by the store; 0 when none is.
+    int GetEnabledRandomCarID();
+    bool startRoutineDone() const { return startRoutineDone_; }
+
+  private:
+    static int currentChunk();
+    engine::Transform* SpawnPoint() const;
+    engine::Routine StartCor();
+    engine::Routine EnableAllowInputCor();
+    engine::Routine ExitAllCarsCor(int chunk);
+
+    std::vector<int> enabledSkins_;
+    bool startRoutineDone_ = false;
+};
+
+}  // namespace Brivo

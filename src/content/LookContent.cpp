@@ -1,0 +1,101 @@
+#include "content/LookContent.h"
+
+#include "platform/Camera.h"
+#include "platform/GameObject.h"
+#include "platform/Material.h"
+#include "platform/RenderSettings.h"
+#include "platform/SpriteRenderer.h"
+#include "presentation/FallingBallCamera.h"
+#include "presentation/FallingBallColorManager.h"
+#include "presentation/GradientMaskController.h"
+
+namespace content {
+
+using namespace engine;
+using Brivo::FallingBallCamera;
+using Brivo::FallingBallColorManager;
+using State = FallingBallCamera::State;
+
+namespace {
+
+// Sky top over horizon bottom; the fog mixes the two, so each set tints the distance too.
+const FallingBallColorManager::ColorSettings kColorSets[] = {
+    {Color::Hex(0xBFE3F5), Color::Hex(0xFCE8D8)},  // sky blue over peach
+    {Color::Hex(0xD7C9F2), Color::Hex(0xFDE2E4)},  // lavender over blush
+    {Color::Hex(0xC8F0E0), Color::Hex(0xFFF4C9)},  // mint over cream
+    {Color::Hex(0xFFD6C4), Color::Hex(0xFFF0E6)},  // apricot over shell
+    {Color::Hex(0xC9D8FF), Color::Hex(0xE6F7F1)},  // periwinkle over foam
+    {Color::Hex(0xF6CFE6), Color::Hex(0xE9E4FF)},  // rose over lilac mist
+};
+
+// Fog from the near edge of the platform in view to well past the next one.
+constexpr float kFogStart = 90;
+constexpr float kFogEnd = 260;
+
+// The menu frames the platform from afar, the play keeps the rails and the parking in view, a lost run is
+// seen closer; the transit ends on the play framing. Offsets are in the platform's own axes.
+struct Framing {
+    State state;
+    Vector3 offset;
+    Vector3 rotation;
+    float speed;
+};
+constexpr Framing kFramings[] = {
+    {State::mainMenu, {0, 70, -60}, {45, 0, 0}, 2.0f},
+    {State::gamePlay, {0, 45, -38}, {48, 0, 0}, 3.0f},
+    {State::gameOver, {0, 32, -22}, {52, 0, 0}, 2.5f},
+    {State::gameWin, {0, 45, -38}, {48, 0, 0}, 3.0f},
+    {State::transitToNextChunk, {0, 45, -38}, {48, 0, 0}, 1.2f},
+};
+
+// Just past the near plane, wide enough to cover a landscape window too.
+constexpr float kDimmerDistance = 1.0f;
+constexpr Vector2 kDimmerSize{4, 2.5f};
+
+}  // namespace
+
+void BuildLook(GameObject* cameraObject, GameObject* managers) {
+    auto sky = Material::Create("SkyGradient", "Gradient");
+    RenderSettings::skybox = sky;
+    RenderSettings::fog = true;
+    RenderSettings::fogMode = RenderSettings::FogMode::Linear;
+    // The first level's load-start hook fires before the camera listens: its distances are set here.
+    RenderSettings::fogStartDistance = kFogStart;
+    RenderSettings::fogEndDistance = kFogEnd;
+
+    auto* colors = GameObject::Create("FallingBallColorManager", managers ? managers->transform() : nullptr)
+                       ->AddComponent<FallingBallColorManager>();
+    colors->bgGradientMaterial = sky;
+    colors->colors.assign(std::begin(kColorSets), std::end(kColorSets));
+
+    if (auto* camera = cameraObject->GetComponent<Camera>()) {
+        camera->clearFlags = Camera::ClearFlags::Skybox;
+        camera->backgroundColor = Color::Lerp(kColorSets[0].gradientDown, kColorSets[0].gradientUp,
+                                              FallingBallColorManager::kMainMenuFogMix);
+    }
+    RenderSettings::fogColor = Color::Lerp(kColorSets[0].gradientDown, kColorSets[0].gradientUp,
+                                           FallingBallColorManager::kMainMenuFogMix);
+
+    auto* follow = cameraObject->AddComponent<FallingBallCamera>();
+    for (const Framing& f : kFramings) {
+        const auto s = static_cast<std::size_t>(f.state);
+        follow->deltaPos[s] = f.offset;
+        follow->deltaRot[s] = f.rotation;
+        follow->stateSpeed[s] = f.speed;
+    }
+    follow->fogStart = kFogStart;
+    follow->fogEnd = kFogEnd;
+
+    GameObject* dimmer = GameObject::Create("Dimmer", cameraObject->transform());
+    dimmer->transform()->SetLocalPosition({0, 0, kDimmerDistance});
+    auto* sprite = dimmer->AddComponent<SpriteRenderer>();
+    sprite->size = kDimmerSize;
+    auto dimmerMaterial = Material::Create("DimmerGradient", "Gradient");
+    dimmerMaterial->SetColor(FallingBallColorManager::kColorTop, kColorSets[0].gradientUp);
+    dimmerMaterial->SetColor(FallingBallColorManager::kColorBot, kColorSets[0].gradientDown);
+    dimmerMaterial->SetRenderQueue(Material::kTransparentQueue + 500);
+    sprite->material = dimmerMaterial;
+    dimmer->AddComponent<Brivo::GradientMaskController>()->colorManager = colors;
+}
+
+}  // namespace content

@@ -1,0 +1,14 @@
+// The look of the play: the camera's framing per state, the pastel colour sets, the gradient sky, the fog
+// and the dimmer in front of the camera.
+#pragma once
+
+namespace engine {
+class GameObject;
+}
+
+namespace content {
+
+// Adds the gameplay camera, the colour manager (under `managers`) and the dimmer to the main camera object.
+void BuildLook(engine::GameObject* cameraObject, engine::GameObject* managers);
+
+}  // namespace content

@@ -1,0 +1,186 @@
+#include "content/ScoringContent.h"
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "platform/Collider.h"
+#include "platform/GameObject.h"
+#include "platform/Image.h"
+#include "platform/Log.h"
+#include "platform/Material.h"
+#include "platform/Mesh.h"
+#include "platform/MeshRenderer.h"
+#include "platform/RectTransform.h"
+#include "platform/Resources.h"
+#include "platform/Sprite.h"
+#include "platform/Text.h"
+#include "platform/TextMesh.h"
+#include "scoring/Coin.h"
+#include "scoring/CoinsController.h"
+#include "scoring/CoinsDisplay.h"
+#include "scoring/ComboController.h"
+#include "scoring/CurrencyManager.h"
+#include "scoring/NearMissAnimManager.h"
+#include "scoring/NearMissTxtAnim.h"
+#include "scoring/PointsManager.h"
+
+namespace content {
+
+using namespace engine;
+
+namespace {
+
+constexpr Color kGold = Color::Hex(0xFFD54F);
+constexpr Color kAmber = Color::Hex(0xFFA726);
+constexpr Color kCoinText = Color::Hex(0xFFF59D);
+constexpr Color kInk = Color::Hex(0x3D3A4B);
+constexpr Color kPanel = Color::Hex(0xFFF8EE);
+constexpr Color kNearMiss = Color::Hex(0xFF8A80);
+
+// The trigger reaches from below the road to above a car, so every car that drives through picks it up.
+constexpr Vector3 kCoinTriggerSize{2.6f, 4.0f, 2.6f};
+constexpr Vector3 kCoinTriggerCentre{0, 1.0f, 0};
+constexpr float kCoinModelHeight = 1.6f;
+constexpr float kCoinTextHeight = 3.6f;
+constexpr Vector3 kCoinSpin{0, 120, 0};
+
+GameObject* Drawn(const std::string& name, Transform* parent, std::shared_ptr<const Mesh> mesh,
+                  const std::shared_ptr<Material>& material, Vector3 scale) {
+    GameObject* go = GameObject::Create(name, parent);
+    go->transform()->SetLocalScale(scale);
+    auto* rend = go->AddComponent<MeshRenderer>();
+    rend->mesh = std::move(mesh);
+    rend->SetSharedMaterial(material);
+    return go;
+}
+
+// A coin model with its white copy (child 0) a touch larger, so the flash covers the coloured model.
+void CoinModel(const std::string& name, Transform* parent, const std::shared_ptr<Material>& colour,
+               const std::shared_ptr<Material>& white, float size) {
+    static const auto disc = Mesh::CoinDisc(24, 0.2f);
+    GameObject* model = Drawn(name, parent, disc, colour, {size, size, 1});
+    GameObject* copy = Drawn(name + "White", model->transform(), disc, white, {1.06f, 1.06f, 1.2f});
+    copy->GetComponent<MeshRenderer>()->SetEnabled(false);
+}
+
+GameObject* Element(const std::string& name, Transform* parent, Vector2 position, Vector2 size) {
+    GameObject* go = GameObject::Create(name, parent);
+    auto* rect = go->GetComponent<RectTransform>() ? go->GetComponent<RectTransform>()
+                                                   : go->AddComponent<RectTransform>();
+    rect->size = size;
+    go->transform()->SetLocalPosition({position.x, position.y, 0});
+    return go;
+}
+
+Text* AddText(GameObject* go, std::string text, float fontSize, Color color) {
+    auto* label = go->AddComponent<Text>();
+    label->text = std::move(text);
+    label->fontSize = fontSize;
+    label->color = color;
+    label->bold = true;
+    return label;
+}
+
+// A pill with a coin icon and the balance.
+void CoinDisplay(Transform* parent, Vector2 position) {
+    static const auto pill = Sprite::RoundedRectangle("coinPill", 0.5f);
+    static const auto coin = Sprite::Icon("coin");
+    GameObject* panel = Element("CoinsPanel", parent, position, {240, 76});
+    panel->AddComponent<Image>()->color = kPanel;
+    panel->GetComponent<Image>()->sprite = pill;
+    GameObject* icon = Element("CoinIcon", panel->transform(), {-80, 0}, {60, 60});
+    auto* image = icon->AddComponent<Image>();
+    image->color = kGold;
+    image->sprite = coin;
+    image->raycastTarget = false;
+    GameObject* value = Element("CoinsValue", panel->transform(), {30, 0}, {150, 64});
+    AddText(value, "0", 52, kInk);
+    value->AddComponent<Brivo::CoinsDisplay>();
+}
+
+Transform* Find(Transform* canvas, const char* path) {
+    Transform* found = canvas ? canvas->Find(path) : nullptr;
+    if (!found)
+        Log::Error(std::string("[Zelmo] scoring content: no ") + path + " on the canvas");
+    return found;
+}
+
+}  // namespace
+
+GameObject* BuildCoin(Transform* parent) {
+    static const auto coinMaterial = Material::Create("Coin", "Universal", kGold);
+    static const auto coin10Material = Material::Create("Coin10", "Universal", kAmber);
+    static const auto whiteMaterial = Material::Create("CoinWhite", "Unlit", Color::white());
+
+    GameObject* root = GameObject::Create("Coin", parent);
+    auto* trigger = root->AddComponent<BoxCollider>();
+    trigger->SetSize(kCoinTriggerSize);
+    trigger->SetCenter(kCoinTriggerCentre);
+    trigger->SetTrigger(true);
+    auto* coin = root->AddComponent<Brivo::Coin>();
+    coin->rotSpeed = kCoinSpin;
+
+    GameObject* model = GameObject::Create("fbxTrans", root->transform());
+    model->transform()->SetLocalPosition({0, kCoinModelHeight, 0});
+    CoinModel("x1", model->transform(), coinMaterial, whiteMaterial, 1.6f);
+    CoinModel("x10", model->transform(), coin10Material, whiteMaterial, 2.3f);
+
+    GameObject* text = GameObject::Create("txtTrans", root->transform());
+    text->transform()->SetLocalPosition({0, kCoinTextHeight, 0});
+    auto* mesh = text->AddComponent<TextMesh>();
+    mesh->characterSize = 2.4f;
+    mesh->color = kCoinText;
+    mesh->bold = true;
+    return root;
+}
+
+void BuildScoring(Transform* managers, Transform* canvas) {
+    GameObject::Create("CurrencyManager", managers)->AddComponent<Brivo::CurrencyManager>();
+
+    Transform* menuPanel = Find(canvas, "Board_mainMenu/LevelPanel");
+    Transform* strip = Find(canvas, "Board_gameplay/TopStrip");
+    Transform* gameplay = Find(canvas, "Board_gameplay");
+    if (menuPanel)
+        CoinDisplay(menuPanel, {330, 130});
+    if (strip)
+        CoinDisplay(strip, {350, 0});
+
+    auto* points = GameObject::Create("PointsManager", managers)->AddComponent<Brivo::PointsManager>();
+    if (strip) {
+        GameObject* pointsText = Element("PointsText", strip, {-330, 0}, {260, 80});
+        points->pointTxt = AddText(pointsText, "", 60, Color::white());
+    }
+    // One pulse: up to twice the size and back.
+    points->animCurve = [](float t) { return std::sin(Mathf::PI * Mathf::Clamp01(t)); };
+
+    Resources::Register(kCoinPrefab, BuildCoin);
+    GameObject* coinsObject = GameObject::Create("CoinsController", managers);
+    auto* coins = coinsObject->AddComponent<Brivo::CoinsController>();
+    coins->firstCoinObject = Instantiate(Resources::Load(kCoinPrefab), coinsObject->transform());
+
+    auto* nearMiss =
+        GameObject::Create("NearMissAnimManager", managers)->AddComponent<Brivo::NearMissAnimManager>();
+    auto* combo = GameObject::Create("ComboController", managers)->AddComponent<Brivo::ComboController>();
+    if (!gameplay)
+        return;
+    static const auto pill = Sprite::RoundedRectangle("nearMissPill", 0.5f);
+    GameObject* text = Element("NearMissTxt", gameplay, {0, -260}, {620, 130});
+    auto* image = text->AddComponent<Image>();
+    image->color = kNearMiss;
+    image->sprite = pill;
+    image->raycastTarget = false;
+    GameObject* label = Element("Label", text->transform(), {0, 0}, {600, 110});
+    AddText(label, "NEAR MISS!", 78, Color::white())->outline = true;
+    auto* anim = text->AddComponent<Brivo::NearMissTxtAnim>();
+    anim->scale0 = {0.6f, 0.6f, 1};
+    anim->scale1 = {1.0f, 1.0f, 1};
+    anim->scale2 = {1.4f, 1.4f, 1};
+    nearMiss->firstObject = text;
+
+    GameObject* comboIndicator = Element("Combo", gameplay, {0, 700}, {300, 90});
+    AddText(comboIndicator, "COMBO", 56, kAmber);
+    combo->comboParent = comboIndicator;
+}
+
+}  // namespace content

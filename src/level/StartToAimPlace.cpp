@@ -1,0 +1,14 @@
+#include "level/StartToAimPlace.h"
+
+#include "cars/Car.h"
+#include "platform/Collider.h"
+#include "platform/GameObject.h"
+
+namespace Brivo {
+
+void StartToAimPlace::OnTriggerEnter(engine::Collider& other) {
+    if (Car* car = other.gameObject()->GetComponent<Car>())
+        car->AimPlace();
+}
+
+}  // namespace Brivo

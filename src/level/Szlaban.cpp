@@ -1,0 +1,108 @@
+#include "level/Szlaban.h"
+
+#include <cmath>
+#include <string>
+
+#include "level/Train.h"
+#include "platform/Collider.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/SpriteRenderer.h"
+#include "platform/Time.h"
+#include "platform/Transform.h"
+
+namespace Brivo {
+
+namespace {
+constexpr float kArrivedAngle = 0.1f;
+}  // namespace
+
+void Szlaban::Start() {
+    isOpen = false;
+    targetRotation_ = closedRotation_;
+    EnableRed();
+    auto* volume = gameObject()->AddComponent<engine::BoxCollider>();
+    volume->SetCenter(kTriggerCenter);
+    volume->SetSize(kTriggerSize);
+    volume->SetTrigger(true);
+}
+
+void Szlaban::Update() {
+    const float rt = engine::Time::unscaledDeltaTime();
+    if (joint) {
+        // The target rotations are local; the arm's world rotation is compared through its parent.
+        const engine::Transform* parent = joint->parent();
+        const engine::Quaternion worldTarget =
+            parent ? parent->rotation() * targetRotation_ : targetRotation_;
+        if (engine::Quaternion::Angle(joint->rotation(), worldTarget) > kArrivedAngle) {
+            if (isOpen)
+                joint->SetLocalRotation(
+                    engine::Quaternion::Lerp(joint->localRotation(), targetRotation_, rt * openSpeed));
+            else
+                joint->SetLocalRotation(engine::Quaternion::RotateTowards(joint->localRotation(),
+                                                                          targetRotation_, rt * closeSpeed));
+        }
+    }
+    if (timeOfEnableGreen <= engine::Time::unscaledTime())
+        EnableGreen();
+    if (debugInUpdate)
+        engine::Log::Error("Szlaban ::: IsGreen = " + std::string(IsGreen() ? "True" : "False") +
+                           ", timeOfEnableGreen = " + std::to_string(timeOfEnableGreen) +
+                           ", realtimeSinceStartup = " + std::to_string(engine::Time::unscaledTime()) +
+                           ", timeScale = " + std::to_string(engine::Time::timeScale()));
+}
+
+void Szlaban::OnTriggerEnter(engine::Collider& other) {
+    if (debug)
+        engine::Log::Error("Szlaban ::: OnTriggerEnter ::: " + other.gameObject()->name());
+    const Train* train = other.gameObject()->GetComponentInParent<Train>();
+    if (!train)
+        return;
+    EnableRed();
+    timeOfEnableGreen = engine::Time::unscaledTime() + backToGreenDelay;
+    backToGreenDelay = BackToGreenDelayFor(train->speed);
+}
+
+float Szlaban::BackToGreenDelayFor(float speed) {
+    const float delay = 0.75f - std::fabs(speed) * 0.005f;
+    return delay < kMinBackToGreenDelay ? kMinBackToGreenDelay : delay;
+}
+
+void Szlaban::Open() {
+    isOpen = true;
+    targetRotation_ = openRotation_;
+}
+
+void Szlaban::Close() {
+    isOpen = false;
+    targetRotation_ = closedRotation_;
+}
+
+bool Szlaban::IsGreen() const {
+    return glowGreen && glowGreen->gameObject()->activeSelf();
+}
+
+void Szlaban::Show(engine::SpriteRenderer* light, bool shown) {
+    if (light)
+        light->gameObject()->SetActive(shown);
+}
+
+void Szlaban::EnableRed() {
+    if (!IsGreen())
+        return;
+    Show(glowRed, true);
+    Show(glowRedCenter, true);
+    Show(glowGreen, false);
+    Show(glowGreenCenter, false);
+}
+
+void Szlaban::EnableGreen() {
+    if (IsGreen())
+        return;
+    Show(glowRed, false);
+    Show(glowRedCenter, false);
+    Show(glowGreen, true);
+    Show(glowGreenCenter, true);
+}
+
+}  // namespace Brivo

@@ -1,0 +1,197 @@
+#include "presentation/FallingBallCamera.h"
+
+#include <string>
+
+#include "cars/CarsCannon.h"
+#include "flow/GameManager.h"
+#include "flow/LevelManager.h"
+#include "platform/Camera.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/RenderSettings.h"
+#include "platform/Singleton.h"
+#include "platform/Time.h"
+#include "presentation/FallingBallColorManager.h"
+
+namespace Brivo {
+
+namespace {
+
+constexpr const char* kTransitRoutine = "TransitCor";
+
+engine::Transform* CurrentCameraTarget() {
+    CarsCannon* cannon = CarsCannon::Instance();
+    return cannon ? cannon->CurrentCameraTarget() : nullptr;
+}
+
+engine::Transform* NextCameraTarget() {
+    CarsCannon* cannon = CarsCannon::Instance();
+    return cannon ? cannon->NextCameraTarget() : nullptr;
+}
+
+}  // namespace
+
+const char* FallingBallCamera::ToString(State s) {
+    switch (s) {
+        case State::mainMenu:
+            return "mainMenu";
+        case State::gamePlay:
+            return "gamePlay";
+        case State::gameOver:
+            return "gameOver";
+        case State::gameWin:
+            return "gameWin";
+        case State::transitToNextChunk:
+            return "transitToNextChunk";
+    }
+    return "unknown";
+}
+
+void FallingBallCamera::SetTarget(engine::Ref<engine::GameObject>& target, engine::Transform* placement) {
+    target.Reset(placement ? placement->gameObject() : nullptr);
+}
+
+void FallingBallCamera::Start() {
+    myTrans_ = transform();
+    targetTrans.Reset();
+    if (LevelManager* levels = LevelManager::Instance()) {
+        levels->OnLevelLoadStarts.Add(this, &FallingBallCamera::HandleLevelLoadStarts);
+        levels->OnLevelLoadIsDone.Add(this, &FallingBallCamera::HandleLevelLoadIsDone);
+        levels->OnLevelNextChunk.Add(this, &FallingBallCamera::HandleLevelNextChunk);
+    }
+    if (GameManager* game = GameManager::Instance()) {
+        game->OnGameOver.Add(this, &FallingBallCamera::HandleGameOver);
+        game->OnGameWin.Add(this, &FallingBallCamera::HandleGameWin);
+        game->OnGameRun.Add(this, &FallingBallCamera::HandleLevelRun);
+        game->OnStartTransitToAnotherPlatform.Add(this,
+                                                  &FallingBallCamera::HandleStartTransitionToAnotherPlatform);
+        game->OnEndTransitToAnotherPlatform.Add(this,
+                                                &FallingBallCamera::HandleEndTransitionToAnotherPlatform);
+    }
+    state = State::mainMenu;
+}
+
+void FallingBallCamera::OnDestroy() {
+    if (GameManager* game = engine::Singleton<GameManager>::Get("GameManager", false)) {
+        game->OnGameOver.Remove(this, &FallingBallCamera::HandleGameOver);
+        game->OnGameWin.Remove(this, &FallingBallCamera::HandleGameWin);
+        game->OnGameRun.Remove(this, &FallingBallCamera::HandleLevelRun);
+        game->OnStartTransitToAnotherPlatform.Remove(
+            this, &FallingBallCamera::HandleStartTransitionToAnotherPlatform);
+        game->OnEndTransitToAnotherPlatform.Remove(this,
+                                                   &FallingBallCamera::HandleEndTransitionToAnotherPlatform);
+    }
+    if (LevelManager* levels = engine::Singleton<LevelManager>::Get("LevelManager", false)) {
+        levels->OnLevelLoadStarts.Remove(this, &FallingBallCamera::HandleLevelLoadStarts);
+        levels->OnLevelLoadIsDone.Remove(this, &FallingBallCamera::HandleLevelLoadIsDone);
+        levels->OnLevelNextChunk.Remove(this, &FallingBallCamera::HandleLevelNextChunk);
+    }
+}
+
+void FallingBallCamera::Debug(const char* handler) const {
+    if (showDebug)
+        engine::Log::Error(std::string("Camera :: ") + handler);
+}
+
+void FallingBallCamera::SetFollowing(bool follow) {
+    SET_POS = follow;
+    SET_ROT = follow;
+}
+
+void FallingBallCamera::SetColors(engine::Color color) {
+    if (engine::Camera* main = engine::Camera::main())
+        main->backgroundColor = color;
+    engine::RenderSettings::fogColor = color;
+}
+
+void FallingBallCamera::HandleLevelLoadStarts() {
+    Debug("HandleLevelLoadStarts");
+    engine::RenderSettings::fogStartDistance = fogStart;
+    engine::RenderSettings::fogEndDistance = fogEnd;
+}
+
+void FallingBallCamera::HandleLevelLoadIsDone() {
+    Debug("HandleLevelLoadIsDone");
+    SetTarget(targetTrans, CurrentCameraTarget());
+    state = State::mainMenu;
+    if (FallingBallColorManager* colors = FallingBallColorManager::Instance())
+        SetColors(colors->FogColorMainMenu());
+    StopRoutine(kTransitRoutine);
+    SetFollowing(true);
+}
+
+void FallingBallCamera::HandleLevelRun() {
+    Debug("HandleLevelRun");
+    state = State::gamePlay;
+    if (FallingBallColorManager* colors = FallingBallColorManager::Instance())
+        SetColors(colors->FogColorGameplay());
+    SetFollowing(true);
+}
+
+void FallingBallCamera::HandleGameOver() {
+    Debug("HandleGameOver");
+    state = State::gameOver;
+    SetFollowing(true);
+}
+
+void FallingBallCamera::HandleGameWin() {
+    Debug("HandleGameWin");
+}
+
+void FallingBallCamera::HandleLevelNextChunk() {
+    Debug("HandleLevelNextChunk");
+}
+
+void FallingBallCamera::HandleStartTransitionToAnotherPlatform() {
+    Debug("HandleStartTransitionToAnotherPlatform");
+    engine::Transform* next = NextCameraTarget();
+    SetTarget(targetTrans, next ? next : CurrentCameraTarget());
+    state = State::transitToNextChunk;
+    transitCameraSpeed = stateSpeed[static_cast<int>(State::transitToNextChunk)];
+    RestartRoutine(kTransitRoutine, TransitCor());
+}
+
+engine::Routine FallingBallCamera::TransitCor() {
+    // Hold still while the cars begin to leave, follow, then stay where the camera arrived until a handler
+    // releases it again.
+    SetFollowing(false);
+    co_await engine::WaitForSecondsRealtime(transitCameraDelay);
+    SetFollowing(true);
+    co_await engine::WaitForSecondsRealtime(kTransitFollowSeconds);
+    SetFollowing(false);
+}
+
+void FallingBallCamera::HandleEndTransitionToAnotherPlatform() {
+    Debug("HandleEndTransitionToAnotherPlatform");
+    SetTarget(targetTrans, CurrentCameraTarget());
+    if (targetTrans)
+        state = State::gamePlay;
+}
+
+void FallingBallCamera::LateUpdate() {
+    engine::GameObject* target = targetTrans.get();
+    if (!target || !myTrans_)
+        return;
+    const engine::Transform* goal = target->transform();
+    const float dt = engine::Time::unscaledDeltaTime();
+    const int s = static_cast<int>(state);
+    GameManager* game = GameManager::Instance();
+    const bool transit = game && game->transitionToAnotherPlatform;
+    if (SET_POS) {
+        const engine::Vector3 goalPos = goal->TransformPoint(deltaPos[s]);
+        if (transit) {
+            myTrans_->SetPosition(
+                engine::Vector3::Lerp(myTrans_->position(), goalPos, dt * transitCameraSpeed));
+            transitCameraSpeed += transitCameraSpeedAcceleration * dt;
+        } else {
+            myTrans_->SetPosition(engine::Vector3::Lerp(myTrans_->position(), goalPos, dt * stateSpeed[s]));
+        }
+    }
+    if (SET_ROT) {
+        const engine::Quaternion goalRot = goal->rotation() * engine::Quaternion::Euler(deltaRot[s]);
+        const float speed = transit ? transitCameraSpeed : stateSpeed[s];
+        myTrans_->SetRotation(engine::Quaternion::Slerp(myTrans_->rotation(), goalRot, dt * speed));
+    }
+}
+
+}  // namespace Brivo

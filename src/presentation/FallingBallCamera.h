@@ -1,0 +1,66 @@
+// The gameplay camera. Frames the current platform from an offset that depends on the state (menu, play,
+// lost), in the platform's own axes so that the framing turns with the chained platforms; follows the next
+// platform during a transit with a speed that grows as the transit goes on; sets the fog and the screen
+// colour for the menu and for play. It only reacts to the game and level hooks, and moves on real time.
+#pragma once
+
+#include <array>
+
+#include "platform/Behaviour.h"
+#include "platform/Math.h"
+#include "platform/Object.h"
+
+namespace engine {
+class GameObject;
+class Transform;
+}  // namespace engine
+
+namespace Brivo {
+
+class FallingBallCamera : public engine::Behaviour {
+  public:
+    enum class State : int { mainMenu = 0, gamePlay = 1, gameOver = 2, gameWin = 3, transitToNextChunk = 4 };
+    static constexpr int kStateCount = 5;
+    static constexpr float kTransitFollowSeconds = 6.0f;
+
+    State state = State::mainMenu;
+    // The platform being framed; none until the first level has loaded, and again once it is unloaded.
+    engine::Ref<engine::GameObject> targetTrans;
+    std::array<engine::Vector3, kStateCount> deltaPos{};
+    std::array<engine::Vector3, kStateCount> deltaRot{};
+    std::array<float, kStateCount> stateSpeed{1, 1, 1, 1, 1};
+    float transitCameraSpeed = 0;
+    float transitCameraSpeedAcceleration = 4;
+    float transitCameraDelay = 1;
+    bool SET_POS = true;
+    bool SET_ROT = true;
+    float fogStart = 0;
+    float fogEnd = 300;
+    bool showDebug = false;
+
+    static const char* ToString(State state);
+
+    void Start() override;
+    void LateUpdate() override;
+    void OnDestroy() override;
+
+    void HandleLevelLoadStarts();
+    void HandleLevelLoadIsDone();
+    void HandleLevelNextChunk();
+    void HandleGameOver();
+    void HandleGameWin();
+    void HandleLevelRun();
+    void HandleStartTransitionToAnotherPlatform();
+    void HandleEndTransitionToAnotherPlatform();
+
+  private:
+    engine::Routine TransitCor();
+    void SetFollowing(bool follow);
+    void SetColors(engine::Color color);
+    void Debug(const char* handler) const;
+    static void SetTarget(engine::Ref<engine::GameObject>& target, engine::Transform* placement);
+
+    engine::Transform* myTrans_ = nullptr;
+};
+
+}  // namespace Brivo

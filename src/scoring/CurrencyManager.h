@@ -1,0 +1,37 @@
+// The player's coin balance, kept across runs in the obscured store under "coinsValue", and the two counters
+// of the level being played: the coins picked up in it and the near misses earned in it. Pickups raise the
+// balance in memory at once; the balance reaches the store at game over, at game win, after every spend and
+// after every grant made outside gameplay.
+#pragma once
+
+#include "platform/Behaviour.h"
+#include "platform/Event.h"
+#include "platform/ObscuredInt.h"
+
+namespace Brivo {
+
+class CurrencyManager : public engine::Behaviour {
+  public:
+    static constexpr const char* kCoinsKey = "coinsValue";
+
+    // Found by type and cached; a missing manager is not reported.
+    static CurrencyManager* Instance();
+
+    engine::ObscuredInt coinsValue;
+    engine::ObscuredInt currentCoins;
+    engine::ObscuredInt currentMisses;
+    // Raised with the new balance.
+    engine::Event<int> OnCoinsChange;
+
+    void Start() override;
+    void OnDestroy() override;
+
+    void AddCoin(int value, bool inGameplay);
+    // Takes from the balance without a check: the shop makes sure it can be afforded.
+    void SpendCoint(int value);
+    void AddNearMiss(int value);
+    void SaveCoins();
+    void ResetCoinsInCurrentGame();
+};
+
+}  // namespace Brivo
