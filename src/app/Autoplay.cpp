@@ -16,6 +16,7 @@
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Singleton.h"
+#include "platform/Time.h"
 #include "platform/Transform.h"
 
 namespace app {
@@ -104,11 +105,20 @@ bool Autoplay::PathIsClear(const Brivo::Platform& platform, const CarPath& path)
                 for (const engine::BoxCollider* box : boxes) {
                     if (box->isTrigger())
                         continue;
-                    const engine::Vector3 centre = piece->transform()->TransformPoint(box->center());
+                    // Where the piece is drawn, and where the collision world puts its box: that one takes
+                    // the world rotation and the lossy scale apart, so under a holder mirrored for a negative
+                    // speed the two differ. A car must keep clear of both.
+                    const engine::Transform* pt = piece->transform();
+                    const engine::Vector3 drawn = pt->TransformPoint(box->center());
+                    const engine::Vector3 collided =
+                        pt->position() +
+                        pt->rotation() * engine::Vector3::Scale(box->center(), pt->lossyScale());
                     for (std::size_t i = 0; i < path.count; ++i) {
-                        const float t = kStep * static_cast<float>(i);
-                        if (engine::Vector3::Distance(path.points[i], Around(pivot, centre, omega * t)) <
-                            kClearance)
+                        const float angle = omega * kStep * static_cast<float>(i);
+                        if (engine::Vector3::Distance(path.points[i], Around(pivot, drawn, angle)) <
+                                kClearance ||
+                            engine::Vector3::Distance(path.points[i], Around(pivot, collided, angle)) <
+                                kClearance)
                             return false;
                     }
                 }
@@ -185,7 +195,10 @@ void Autoplay::BeforeFrame(engine::Engine& engine) {
     const bool starting =
         boards->CurrentBoardIs(Board::mainMenu) && game->allowTapToDrive && !game->gameIsRunning;
     const bool playing = game->gameIsRunning && cannon->allowInput && !game->transitionToAnotherPlatform;
-    Hold(engine, (starting || playing) && SafeToShoot(*cannon));
+    // A press inside the shot interval would be kept and fired later, unchecked: press only when a shot
+    // would leave at once, and keep holding only while the next one would be safe.
+    const bool pressWouldWait = !held_ && cannon->nextShowTime >= engine::Time::time();
+    Hold(engine, (starting || playing) && !pressWouldWait && SafeToShoot(*cannon));
 }
 
 }  // namespace app

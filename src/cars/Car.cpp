@@ -316,7 +316,6 @@ void Car::StepParking(float dt) {
     trans_->SetPositionAndRotation(Vector3::Lerp(trans_->position(), placeTrans->position(), factor),
                                    Quaternion::Lerp(trans_->rotation(), placeTrans->rotation(), factor));
     currentLerpSpeed += kLerpSpeedGrowth * dt;
-    if (engine::Time::frameCount() % 600 == 0) { auto p = placeTrans->position(); auto q = trans_->position(); engine::Log::Error("DBG " + gameObject()->name() + " place " + std::to_string(p.x) + "," + std::to_string(p.y) + "," + std::to_string(p.z) + " car " + std::to_string(q.x) + "," + std::to_string(q.y) + "," + std::to_string(q.z) + " active " + std::to_string(placeTrans->gameObject()->activeInHierarchy()) + " dt " + std::to_string(dt)); }
     const float d = Vector3::Distance(trans_->position(), placeTrans->position());
     if (d > driftDistance) {
         if (carParent)

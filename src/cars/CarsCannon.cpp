@@ -94,9 +94,11 @@ engine::Routine CarsCannon::StartCor() {
         levels->OnLevelLoadStarts.Add(this, &CarsCannon::HandleLevelLoadStarts);
         levels->OnLevelLoadIsDone.Add(this, &CarsCannon::HandleLevelLoadIsDone);
         levels->OnLevelUnload.Add(this, &CarsCannon::HandleLevelUnload);
-        levels->lastChunkPassed = [self = engine::Ref<CarsCannon>(this)] {
-            return self && self->LastChunk();
-        };
+        // The level manager asks after each chunk whether the level is done; an answer already given stays.
+        if (!levels->lastChunkPassed)
+            levels->lastChunkPassed = [self = engine::Ref<CarsCannon>(this)] {
+                return self && self->LastChunk();
+            };
     }
     if (GameManager* game = GameManager::Instance()) {
         game->OnStartTransitToAnotherPlatform.Add(this, &CarsCannon::HandleStartTransitToAnotherPlatform);
@@ -433,7 +435,8 @@ Platform* CarsCannon::PlatformAt(int chunkID) const {
 }
 
 bool CarsCannon::LastChunk() const {
-    return currentChunk() >= PlatformCount();
+    // Without a level layout there is no last platform to pass.
+    return currentScenePrefabsManager && currentChunk() >= PlatformCount();
 }
 
 Szlaban* CarsCannon::CurrentSzlaban() const {

@@ -61,7 +61,7 @@ constexpr float kGround = 0.1f;  // the cars' root sits at ground level; the she
 
 struct CarMaterials {
     std::array<std::shared_ptr<Material>, kSkins.size()> paint;
-    std::shared_ptr<Material> window, tyre, hub, stopLight;
+    std::shared_ptr<Material> window, tyre, stopLight;
 };
 
 const CarMaterials& Materials() {
@@ -72,7 +72,6 @@ const CarMaterials& Materials() {
                 Material::Create("CarPaint" + std::to_string(i), "Universal", Color::Hex(kSkins[i].colour));
         c.window = Material::Create("CarWindow", "Universal", Color::Hex(0x3D4657));
         c.tyre = Material::Create("CarTyre", "Universal", Color::Hex(0x2B2B30));
-        c.hub = Material::Create("CarHub", "Universal", Color::Hex(0xD8D8DE));
         // Named so that each car finds its stop-light slots and gives them one instance of its own.
         c.stopLight = Material::Create("CarStoplight", "Universal", kStopLightOff);
         return c;
@@ -118,11 +117,11 @@ Brivo::CarBody* BuildBody(std::size_t id, Transform* body, Transform* disabledPa
     const float axle = s.length * 0.5f - s.wheelRadius - 0.25f;
     for (float x : {axle, -axle}) {
         for (float side : {-1.0f, 1.0f}) {
-            GameObject* wheel = Part("Wheel", variant->transform(), Mesh::Cylinder(14), m.tyre,
-                                     {x, kGround + s.wheelRadius, side * (s.width * 0.5f - 0.12f)},
-                                     {s.wheelRadius * 2, 0.34f, s.wheelRadius * 2}, {90, 0, 0});
-            Part("Hub", wheel->transform(), Mesh::Cylinder(10), m.hub, {0, side * 0.52f, 0},
-                 {0.5f, 0.08f, 0.5f});
+            // The wheel placement touches the ground, where its skid marks go; the tyre stands on it.
+            GameObject* wheel = GameObject::Create("Wheel", variant->transform());
+            wheel->transform()->SetLocalPosition({x, kGround, side * (s.width * 0.5f - 0.12f)});
+            Part("Tyre", wheel->transform(), Mesh::Cylinder(14), m.tyre, {0, s.wheelRadius, 0},
+                 {s.wheelRadius * 2, 0.34f, s.wheelRadius * 2}, {90, 0, 0});
             carBody->wheelsTrans.push_back(wheel->transform());
         }
     }
@@ -190,6 +189,8 @@ GameObject* CreateCarsCannon(Transform* parent, Text* wowText, Brivo::GuiRectAni
     cannon->wowTxtText = wowText;
     cannon->wowTxtAnim = wowAnim;
     cannon->carSkinsCount = static_cast<int>(kSkins.size());
+    // The widest lot (32 places) plus a full queue plus the cars still leaving the previous platform.
+    cannon->buforLength = 32 + cannon->carsQueueCount + 8;
     return cannonObject;
 }
 

@@ -332,10 +332,12 @@ void BuildMainScene(Scene&) {
         }
     }
 
-    BuildLook(cameraObject, managers);
     BuildScoring(managers->transform(), canvas);
     CreateExplosionManager(managers->transform());
     CreateCarsCannon(managers->transform(), praise.text, praise.anim);
+    // After the cannon: the camera hears a finished load after the cannon has found the new level, whose
+    // first platform it then asks the cannon for.
+    BuildLook(cameraObject, managers);
 
     // Made last of the managers: its first load starts as it is created and reaches for the others.
     auto* levels =

@@ -5,6 +5,8 @@
 // nothing.
 #pragma once
 
+#include <cstddef>
+
 #include "platform/Component.h"
 #include "platform/Math.h"
 
@@ -46,6 +48,7 @@ class Collider : public Component {
     bool groupResolved_ = false;  // whether the physics world knows which rigid body this collider belongs to
     Vector3 center_{};
     int bodyId_ = -1;
+    std::size_t registryIndex_ = 0;  // its place in the engine's list of colliders
 };
 
 class BoxCollider final : public Collider {

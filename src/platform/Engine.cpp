@@ -316,13 +316,21 @@ void Engine::RegisterCollider(Collider* collider) {
     // Off until the next physics step places it: a new collider stands at the origin until then.
     collider->bodyId_ =
         physics_->Add(collider->shape(), collider->isTrigger_, reinterpret_cast<std::uintptr_t>(collider), false);
+    collider->registryIndex_ = colliders_.size();
     colliders_.push_back(collider);
 }
 
 void Engine::UnregisterCollider(Collider* collider) {
-    if (collider->bodyId_ >= 0) physics_->Remove(collider->bodyId_);
+    if (collider->bodyId_ >= 0)
+        physics_->Remove(collider->bodyId_);
     collider->bodyId_ = -1;
-    std::erase(colliders_, collider);
+    // The last one takes its place: a level's teardown removes thousands, and the order is of no account.
+    const std::size_t i = collider->registryIndex_;
+    if (i >= colliders_.size() || colliders_[i] != collider)
+        return;
+    colliders_[i] = colliders_.back();
+    colliders_[i]->registryIndex_ = i;
+    colliders_.pop_back();
 }
 
 void Engine::MarkForDestroy(GameObject* object) {

@@ -1,7 +1,9 @@
 // Implements PhysicsWorld on Bullet's collision world (no dynamics): btDbvtBroadphase for candidate pairs,
 // btCollisionDispatcher for contacts, and a sorted pair set diffed against the previous Step.
 //
-// A disabled body stays in the world with an empty collision filter, so disabling and enabling pool objects
+// A body added disabled joins the world when it is first enabled: new bodies wait at the origin, where each
+// would overlap every other one in the broadphase and make a level's construction quadratic. Once in, a
+// disabled body stays in the world with an empty collision filter, so disabling and enabling pool objects
 // costs no allocation; enabling forces a broadphase update because the broadphase only looks for new pairs of
 // proxies that move. Each body owns its shape in place and a resize rebuilds it in the same storage.
 #include "platform/PhysicsWorld.h"
@@ -121,7 +123,7 @@ struct PhysicsWorld::Impl {
 
     ~Impl() {
         for (auto& body : bodies) {
-            if (body)
+            if (body && body->object.getBroadphaseHandle())
                 world.removeCollisionObject(&body->object);
         }
     }
@@ -229,8 +231,8 @@ PhysicsWorld::BodyId PhysicsWorld::Add(const ShapeDesc& shape, bool isTrigger, s
     impl_->BuildShape(body);
     impl_->ApplyTransform(body);
     body.enabled = enabled;
-    impl_->world.addCollisionObject(&body.object, enabled ? btBroadphaseProxy::DefaultFilter : 0,
-                                    enabled ? btBroadphaseProxy::AllFilter : 0);
+    if (enabled)
+        impl_->world.addCollisionObject(&body.object);
     ++impl_->count;
     return id;
 }
@@ -239,7 +241,8 @@ void PhysicsWorld::Remove(BodyId id) {
     Impl::Body* body = impl_->Find(id, "Remove");
     if (!body)
         return;
-    impl_->world.removeCollisionObject(&body->object);
+    if (body->object.getBroadphaseHandle())
+        impl_->world.removeCollisionObject(&body->object);
     impl_->bodies[id].reset();
     impl_->freeIds.push_back(id);
     std::push_heap(impl_->freeIds.begin(), impl_->freeIds.end(), std::greater<>());
@@ -271,6 +274,11 @@ void PhysicsWorld::SetEnabled(BodyId id, bool enabled) {
         return;
     body->enabled = enabled;
     btBroadphaseProxy* proxy = body->object.getBroadphaseHandle();
+    if (!proxy) {
+        // Enabled for the first time: it joins the world where it now stands, and pairs as any enabled body.
+        impl_->world.addCollisionObject(&body->object, 0, 0);
+        proxy = body->object.getBroadphaseHandle();
+    }
     if (!enabled) {
         proxy->m_collisionFilterGroup = 0;
         proxy->m_collisionFilterMask = 0;
@@ -296,10 +304,12 @@ void PhysicsWorld::SetGroup(BodyId id, int group) {
     if (!body->enabled)
         return;
     btBroadphaseProxy* proxy = body->object.getBroadphaseHandle();
-    impl_->broadphase.getOverlappingPairCache()->removeOverlappingPairsContainingProxy(proxy, &impl_->dispatcher);
+    impl_->broadphase.getOverlappingPairCache()->removeOverlappingPairsContainingProxy(proxy,
+                                                                                       &impl_->dispatcher);
     btVector3 aabbMin, aabbMax;
     body->object.getCollisionShape()->getAabb(body->object.getWorldTransform(), aabbMin, aabbMax);
-    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold,
+                              gContactBreakingThreshold);
     impl_->broadphase.setAabbForceUpdate(proxy, aabbMin - threshold, aabbMax + threshold, &impl_->dispatcher);
 }
 

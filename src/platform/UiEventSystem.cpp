@@ -118,8 +118,13 @@ const std::vector<Canvas*>& UiEventSystem::canvases() {
     for (Canvas* c : allCanvases_)
         if (c->isRootCanvas())
             roots_.push_back(c);
-    std::stable_sort(roots_.begin(), roots_.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    // Insertion sort: stable like std::stable_sort, but it needs no buffer, so a frame does not allocate.
+    for (std::size_t i = 1; i < roots_.size(); ++i) {
+        Canvas* c = roots_[i];
+        std::size_t j = i;
+        for (; j > 0 && roots_[j - 1]->sortingOrder > c->sortingOrder; --j) roots_[j] = roots_[j - 1];
+        roots_[j] = c;
+    }
     return roots_;
 }
 

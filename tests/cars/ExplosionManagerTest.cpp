@@ -73,7 +73,7 @@ TEST_F(ExplosionFixture, ExplodingTrainHarmsNoCarAndBlowsUpPieceByPieceOnRealTim
     EXPECT_FALSE(t->childsA[3]->activeSelf()) << "the walk starts at the tail";
     EXPECT_TRUE(t->childsA[0]->activeSelf());
     engine::Time::SetTimeScale(0);  // the walk counts real time
-    Step(8);  // past the first 0.1 s wait
+    Step(8);                        // past the first 0.1 s wait
     EXPECT_FALSE(t->childsA[2]->activeSelf());
     EXPECT_TRUE(t->childsA[1]->activeSelf());
     Step(40);

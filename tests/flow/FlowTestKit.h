@@ -1,5 +1,5 @@
-// A fresh engine on a simulated clock with the real main scene and an empty level scene, a fresh preferences
-// store, and a log of the game, level and board hooks in the order they were raised.
+// A fresh engine on a simulated clock with the real main and level scenes, a fresh preferences store, and a log
+// of the game, level and board hooks in the order they were raised.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -38,9 +38,7 @@ class Game {
   public:
     Game() {
         engine::Log::SetStderrEnabled(false);
-        e.RegisterScene(content::kLevelsScene,
-                        [](engine::Scene&) { engine::GameObject::Create("LevelRoot"); });
-        e.RegisterScene(content::kMainScene, content::BuildMainScene);
+        content::RegisterContent();
         engine::SceneManager::LoadScene(content::kMainScene);
         game = Brivo::GameManager::Instance();
         levels = Brivo::LevelManager::Instance();
@@ -75,8 +73,9 @@ class Game {
         }
     }
     void StepSeconds(double seconds) { Step(static_cast<int>(seconds * 60 + 0.5)); }
-    // Runs the first load to its end: the level is loaded and its indicator popped in.
-    void FinishLoad() { StepSeconds(1.0); }
+    // Runs the start-up to its end: the car cannon shows the loading screen at once, the level loads, the main
+    // menu comes 1.2 s in and input 0.6 s after that.
+    void FinishLoad() { StepSeconds(1.9); }
     std::vector<std::string> TakeHooks() { return std::exchange(hooks, {}); }
     int Count(const std::string& hook) const {
         return static_cast<int>(std::count(hooks.begin(), hooks.end(), hook));

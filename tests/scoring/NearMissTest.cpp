@@ -82,8 +82,10 @@ TEST_F(NearMissTest, TheTextRisesGrowsFadesAndHides) {
     StepSeconds(0.5);
     EXPECT_GT(anim->transform()->localPosition().y, start.y + 100);
     EXPECT_GT(anim->transform()->localScale().x, 0.5f);
-    // The approach to 3.01 is exponential at 1.2 per second: a few seconds bring it past 3.
-    StepSeconds(6);
+    // Both approaches are exponential at 1.2 per second: about 3.8 s to reach 1, then 4.4 s to pass 3.
+    StepSeconds(7.5);
+    EXPECT_TRUE(anim->gameObject()->activeSelf());
+    StepSeconds(1.5);
     EXPECT_FALSE(anim->gameObject()->activeSelf());
     EXPECT_NEAR(anim->transform()->localPosition().y, start.y + anim->deltaY, 1.0f);
 }

@@ -1,6 +1,9 @@
 #include "app/desktop/DesktopFrontEnd.h"
 
 #include <SDL2/SDL.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include <chrono>
 #include <csignal>
@@ -26,6 +29,14 @@
 #include "platform/desktop/Screenshot.h"
 #include "platform/desktop/SdlHapticsBackend.h"
 #include "platform/desktop/SdlOsBackend.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// With no desktop session, SDL's session bus lookup falls back to autolaunching one; when that fails, libdbus
+// loses its read buffer.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
+#endif
 
 namespace app {
 namespace {
@@ -298,6 +309,11 @@ int RunDesktop(GameSession& session) {
     engine::Log::Info("[Desktop] " + window.description() + (window.vsync() ? ", vsync" : ", no vsync"));
     DesktopBackends backends;
     DesktopLoop(session, window, *renderer).Run();
+#if defined(__SANITIZE_ADDRESS__)
+    // The leak check runs now, once, rather than at exit: closing the display unloads the GL driver, whose
+    // caches then look lost, and SDL leaves libdbus's shared state for the program to free.
+    __lsan_do_leak_check();
+#endif
     return 0;
 }
 

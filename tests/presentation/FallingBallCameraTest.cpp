@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "flow/GameManager.h"
+#include "flow/LevelManager.h"
+#include "level/Platform.h"
+#include "level/ScenePrefabsManager.h"
+#include "platform/Camera.h"
+#include "platform/GameObject.h"
+#include "platform/RenderSettings.h"
+#include "presentation/FallingBallCamera.h"
+#include "presentation/FallingBallColorManager.h"
+#include "scoring/ScoringTestKit.h"
+
+namespace {
+
+using Brivo::FallingBallCamera;
+using State = FallingBallCamera::State;
+
+class CameraTest : public scoringtest::WholeGame {
+  protected:
+    void Begin() {
+        Brivo::LevelManager::SetCurrentLevelID(3);
+        content::RegisterContent();
+        engine::SceneManager::LoadScene(content::kMainScene);
+        camera = engine::FindObjectOfType<FallingBallCamera>();
+        game = Brivo::GameManager::Instance();
+    }
+    engine::GameObject* PlatformObject(int chunk) const {
+        return ScenePrefabsManager::Instance()->levelPlatforms[static_cast<std::size_t>(chunk)]->gameObject();
+    }
+
+    FallingBallCamera* camera = nullptr;
+    Brivo::GameManager* game = nullptr;
+};
+
+TEST_F(CameraTest, HoldsStillUntilTheFirstLevelHasLoadedThenFramesItsFirstPlatformWithMenuColours) {
+    Begin();
+    ASSERT_NE(camera, nullptr);
+    const engine::Vector3 start = camera->transform()->position();
+    Step(5);
+    EXPECT_FALSE(camera->targetTrans);
+    EXPECT_EQ(camera->transform()->position(), start);
+    StepSeconds(4.0);
+    ASSERT_TRUE(camera->targetTrans);
+    EXPECT_EQ(camera->targetTrans.get(), PlatformObject(0));
+    EXPECT_EQ(camera->state, State::mainMenu);
+    const engine::Color menu = Brivo::FallingBallColorManager::Instance()->FogColorMainMenu();
+    EXPECT_EQ(engine::Camera::main()->backgroundColor, menu);
+    EXPECT_EQ(engine::RenderSettings::fogColor, menu);
+    // Eased toward the menu framing, in the platform's own axes.
+    const engine::Vector3 goal = PlatformObject(0)->transform()->TransformPoint(camera->deltaPos[0]);
+    EXPECT_LT(engine::Vector3::Distance(camera->transform()->position(), goal), 1.0f);
+}
+
+TEST_F(CameraTest, RunGameOverAndLoadSwitchFollowingBackOn) {
+    Begin();
+    StepSeconds(2.5);
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        State state;
+    };
+    const Case cases[] = {
+        {"run", [this] { game->LevelStartRun(); }, State::gamePlay},
+        {"game over", [this] { game->GameOver(); }, State::gameOver},
+        {"load done", [] { Brivo::LevelManager::Instance()->OnLevelLoadIsDone.Invoke(); }, State::mainMenu},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        game->StartTransitToAnotherPlatform();
+        ASSERT_FALSE(camera->SET_POS);
+        game->EndTransitToAnotherPlatform();
+        c.act();
+        EXPECT_TRUE(camera->SET_POS);
+        EXPECT_TRUE(camera->SET_ROT);
+        EXPECT_EQ(camera->state, c.state);
+    }
+    EXPECT_EQ(engine::RenderSettings::fogColor,
+              Brivo::FallingBallColorManager::Instance()->FogColorMainMenu());
+}
+
+TEST_F(CameraTest, ATransitHoldsThenFollowsTheNextPlatformFasterAndFaster) {
+    Begin();
+    StepSeconds(2.5);
+    game->LevelStartRun();
+    StepSeconds(1.0);
+    camera->transitCameraDelay = 1;
+    camera->stateSpeed[4] = 2;
+    const engine::Vector3 held = camera->transform()->position();
+    game->StartTransitToAnotherPlatform();
+    EXPECT_EQ(camera->targetTrans.get(), PlatformObject(1));
+    EXPECT_EQ(camera->state, State::transitToNextChunk);
+    StepSeconds(0.95);
+    EXPECT_EQ(camera->transform()->position(), held);
+    StepSeconds(0.1);
+    EXPECT_NE(camera->transform()->position(), held);
+    // From here each frame raises the transit speed by 4 x the frame's real duration.
+    const float before = camera->transitCameraSpeed;
+    Step(30);
+    EXPECT_NEAR(camera->transitCameraSpeed, before + 4.0f * 30 / 60, 1e-3f);
+    EXPECT_GT(before, 2.0f);
+    // Six seconds of following, then the camera stays where it arrived.
+    StepSeconds(6.0);
+    EXPECT_FALSE(camera->SET_POS);
+    game->EndTransitToAnotherPlatform();
+    EXPECT_EQ(camera->state, State::gamePlay);
+}
+
+TEST_F(CameraTest, OnTheLastPlatformTheTransitKeepsTheCurrentPlatform) {
+    Begin();
+    StepSeconds(2.5);
+    Brivo::LevelManager::currentLevelChunkID = 3;
+    game->StartTransitToAnotherPlatform();
+    EXPECT_EQ(camera->targetTrans.get(), PlatformObject(3));
+}
+
+TEST_F(CameraTest, ALoadStartSetsTheFogDistances) {
+    Begin();
+    StepSeconds(2.5);
+    camera->fogStart = 11;
+    camera->fogEnd = 22;
+    Brivo::LevelManager::Instance()->OnLevelLoadStarts.Invoke();
+    EXPECT_FLOAT_EQ(engine::RenderSettings::fogStartDistance, 11);
+    EXPECT_FLOAT_EQ(engine::RenderSettings::fogEndDistance, 22);
+}
+
+}  // namespace
