@@ -18,6 +18,7 @@
 #include "platform/Singleton.h"
 #include "platform/Time.h"
 #include "platform/Transform.h"
+#include "scoring/CurrencyManager.h"
 
 namespace app {
 
@@ -34,6 +35,7 @@ constexpr float kAimTurnSpeed = 60;  // the car's steering, degrees per second
 // The shot leaves in the frame after the decision.
 constexpr float kReactionDelay = 1.0f / 60.0f;
 constexpr float kReloadDelay = 0.5f;
+constexpr float kSlotTolerance = 0.5f;
 // A touch low on the screen, inside the tap-to-play zones.
 constexpr float kTouchX = 0.5f, kTouchY = 0.1f;
 
@@ -138,6 +140,9 @@ bool Autoplay::SafeToShoot(const Brivo::CarsCannon& cannon) const {
         return false;
     const Brivo::Car* car = cannon.carsQueue.front();
     const engine::Vector3 start = car->transform()->position();
+    // A careful player waits for the next car to reach its place behind the spawn point.
+    if (engine::Vector3::Distance(start, platform->carSpawnPoint->position()) > kSlotTolerance)
+        return false;
     const engine::Vector3 forward = platform->carSpawnPoint->forward();
     float aimAfter = 0;
     if (const auto* aim = platform->GetComponentInChildren<Brivo::StartToAimPlace>())
@@ -150,11 +155,16 @@ bool Autoplay::SafeToShoot(const Brivo::CarsCannon& cannon) const {
 void Autoplay::PrintLevelLine(engine::Engine& engine, const Brivo::CarsCannon* cannon) {
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - levelStartWall_).count();
-    // Near misses and coins are counted by the scoring components; "-" while the build has none.
     *out_ << "level " << Brivo::LevelManager::currentLevelID() + 1 << " result win restarts "
-          << restartsThisLevel_ << " cars " << (cannon ? cannon->GetParkedCars() : 0)
-          << " nearMisses - coins - frames " << engine.time().frameCount - levelStartFrame_ << " wall "
-          << wall << std::endl;
+          << restartsThisLevel_ << " cars " << (cannon ? cannon->GetParkedCars() : 0);
+    // The run's near misses and coins, as the coin balance counts them; "-" in a build without one.
+    if (const Brivo::CurrencyManager* currency =
+            engine::Singleton<Brivo::CurrencyManager>::Get("CurrencyManager", false))
+        *out_ << " nearMisses " << static_cast<int>(currency->currentMisses) << " coins "
+              << static_cast<int>(currency->currentCoins);
+    else
+        *out_ << " nearMisses - coins -";
+    *out_ << " frames " << engine.time().frameCount - levelStartFrame_ << " wall " << wall << std::endl;
 }
 
 void Autoplay::BeforeFrame(engine::Engine& engine) {

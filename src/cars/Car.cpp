@@ -16,6 +16,7 @@
 #include "platform/Time.h"
 #include "platform/Transform.h"
 #include "presentation/FallingBallSfxManager.h"
+#include "scoring/NearMissAnimManager.h"
 
 namespace Brivo {
 
@@ -417,10 +418,17 @@ void Car::OnCollisionEnter(engine::Collision& collision) {
         explosions->ShowExplosion(transform()->position(), 1.0f);
     if (GameManager* game = GameManager::Instance())
         game->GameOver();
-    // The near-miss payment that a graze just before may have scheduled is cancelled here once the near-miss
-    // manager exists.
+    if (NearMissAnimManager* nearMiss = NearMissAnimManager::Instance())
+        nearMiss->CancelNearMiss();
     if (CarsCannon* cannon = Cannon())
         ++cannon->crashedCars;
+}
+
+void Car::OnTriggerEnter(engine::Collider& other) {
+    if (state != State::forward || !IsLiveTrain(&other))
+        return;
+    if (NearMissAnimManager* nearMiss = NearMissAnimManager::Instance())
+        nearMiss->ShowNearMiss();
 }
 
 }  // namespace Brivo

@@ -107,6 +107,7 @@ class Car : public engine::Behaviour {
 
     void Update() override;
     void OnCollisionEnter(engine::Collision& collision) override;
+    void OnTriggerEnter(engine::Collider& other) override;
 
     engine::CapsuleCollider* capsule() const { return capsule_; }
     // The renderer skid marks go to; found when the car is initialised unless set before.

@@ -5,7 +5,7 @@
 
 namespace Brivo {
 
-void CarBody::Awake() {
+void CarBody::OnAttached() {
     if (!initialized_)
         Init();
 }

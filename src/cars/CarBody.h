@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "platform/Behaviour.h"
+#include "platform/Component.h"
 #include "platform/Math.h"
 
 namespace engine {
@@ -15,7 +15,7 @@ class Transform;
 
 namespace Brivo {
 
-class CarBody : public engine::Behaviour {
+class CarBody : public engine::Component {
   public:
     engine::Transform* bodyTrans = nullptr;
     std::vector<engine::Transform*> wheelsTrans;
@@ -27,11 +27,15 @@ class CarBody : public engine::Behaviour {
     engine::Transform* disabledBodyParent = nullptr;
     bool bodyEnabled = false;
 
-    void Awake() override;
     void Init();
     void SetBody(bool setEnabled);
 
     bool initialized() const { return initialized_; }
+
+  protected:
+    // A body remembers where it was made as it is attached; a car may carry dozens of them, so they are plain
+    // components with no per-frame step.
+    void OnAttached() override;
 
   private:
     engine::Transform* trans_ = nullptr;

@@ -28,6 +28,8 @@
 #include "platform/Transform.h"
 #include "presentation/FallingBallSfxManager.h"
 #include "presentation/Vibration.h"
+#include "scoring/CoinsController.h"
+#include "scoring/ComboController.h"
 
 namespace Brivo {
 
@@ -151,7 +153,8 @@ void CarsCannon::Update() {
     }
     if (engine::Input::GetPointerUp()) {
         shootCarPitch = 1;
-        // The combo counter is reset here once it exists.
+        if (ComboController* combo = ComboController::Instance())
+            combo->ResetCombo();
     }
 }
 
@@ -188,7 +191,8 @@ void CarsCannon::ShootCar() {
     if (FallingBallSfxManager* sfx = FallingBallSfxManager::Instance())
         sfx->PlaySound(FallingBallSfxManager::ClipType::shootCar, 1.0f, shootCarPitch);
     shootCarPitch += kPitchStep;
-    // Each shot adds to the combo counter here once it exists.
+    if (ComboController* combo = ComboController::Instance())
+        combo->AddCombo();
     if (FallingBallSfxManager::vibrationEnabled())
         Vibration::PlaySlightVibe();
 }
@@ -262,7 +266,8 @@ void CarsCannon::ExitAllCars(Car* car) {
     if (c + 2 < PlatformCount()) {
         if (Platform* later = PlatformAt(c + 2))
             later->EnableObjects();
-        // The coins of that platform are laid out here once the coins exist.
+        if (CoinsController* coins = CoinsController::Instance())
+            coins->EnableCoins(c + 2);
     }
     if (GameManager* game = GameManager::Instance())
         game->StartTransitToAnotherPlatform();
@@ -323,7 +328,8 @@ engine::Routine CarsCannon::ExitAllCarsCor(int c) {
     if (chunk >= 1) {
         if (Platform* before = PlatformAt(chunk - 1))
             before->DisableObjects();
-        // That platform's coins are put away here once the coins exist.
+        if (CoinsController* coins = CoinsController::Instance())
+            coins->DisableCoins(chunk - 1);
     }
     if (!game || !game->gameWin)
         FillQueueIfNeed();
@@ -501,7 +507,8 @@ void CarsCannon::HandleGameOver() {
     shootCarPitch = 1;
     allowInput = false;
     ClearOnCarParkEvent();
-    // The combo counter is reset here once it exists.
+    if (ComboController* combo = ComboController::Instance())
+        combo->ResetCombo();
 }
 
 void CarsCannon::HandleGameContinue() {

@@ -21,7 +21,6 @@ Engine::Engine(std::unique_ptr<Clock> clock)
     behaviours_.reserve(1024);
     pendingStart_.reserve(256);
     destroyQueue_.reserve(64);
-    activationScratch_.reserve(256);
     auto untitled = std::make_unique<Scene>();
     untitled->name_ = "Untitled";
     untitled->handle_ = nextSceneHandle_++;
@@ -111,6 +110,38 @@ void ForEachListener(Collider* collider, F&& f) {
     }
 }
 
+// The shape as the collision world takes it: centred on its body, which is placed at the collider's world centre.
+ShapeDesc WorldShape(const Collider& c) {
+    ShapeDesc shape = c.shape();
+    shape.center = {};
+    return shape;
+}
+
+struct Placement {
+    Vector3 centre;
+    Quaternion rotation;
+    Vector3 scale;
+};
+
+// Where a collider stands, from its full local-to-world matrix: the centre offset goes through every parent's
+// scale, and a mirrored parent (negative scale, as for trains running backwards) turns the box instead of
+// leaving it where an unmirrored rotation would put it. Boxes and capsules are symmetric, so flipping one axis
+// of a mirrored basis describes the same volume with a proper rotation.
+Placement PlacementOf(const Collider& c) {
+    const Matrix4x4 m = c.transform()->localToWorldMatrix();
+    Vector3 x{m(0, 0), m(1, 0), m(2, 0)}, y{m(0, 1), m(1, 1), m(2, 1)}, z{m(0, 2), m(1, 2), m(2, 2)};
+    Placement p{m.MultiplyPoint(c.center()), c.transform()->rotation(), {x.magnitude(), y.magnitude(), z.magnitude()}};
+    constexpr float kDegenerate = 1e-6f;
+    if (p.scale.x > kDegenerate && p.scale.y > kDegenerate && p.scale.z > kDegenerate) {
+        x = x / p.scale.x;
+        y = y / p.scale.y;
+        z = z / p.scale.z;
+        if (Vector3::Dot(Vector3::Cross(x, y), z) < 0) x = -x;
+        p.rotation = Quaternion::LookRotation(z, y);
+    }
+    return p;
+}
+
 }  // namespace
 
 void Engine::StepPhysics() {
@@ -127,13 +158,13 @@ void Engine::StepPhysics() {
             c->groupResolved_ = true;
         }
         if (c->shapeDirty_) {
-            physics_->SetShape(c->bodyId_, c->shape());
+            physics_->SetShape(c->bodyId_, WorldShape(*c));
             physics_->SetTrigger(c->bodyId_, c->isTrigger_);
             c->shapeDirty_ = false;
         }
         // Placed before it is switched on, so that it never pairs where it no longer is.
-        const Transform* t = c->transform();
-        physics_->SetTransform(c->bodyId_, t->position(), t->rotation(), t->lossyScale());
+        const Placement p = PlacementOf(*c);
+        physics_->SetTransform(c->bodyId_, p.centre, p.rotation, p.scale);
         physics_->SetEnabled(c->bodyId_, true);
     }
     for (const PhysicsWorld::Pair& pair : physics_->Step()) {
@@ -266,19 +297,15 @@ void Engine::PropagateActive(GameObject* object, bool parentActive, std::vector<
 }
 
 void Engine::RunActivationCallbacks(const std::vector<GameObject*>& changed) {
-    std::vector<Ref<GameObject>> objects(changed.begin(), changed.end());
-    for (auto& ref : objects) {
-        GameObject* go = ref.get();
-        if (!go) continue;
-        std::vector<Ref<Behaviour>> behaviours;
-        for (const auto& c : go->components_)
-            if (auto* b = dynamic_cast<Behaviour*>(c.get())) behaviours.emplace_back(b);
-        for (auto& bref : behaviours) {
-            Behaviour* b = bref.get();
+    // Objects and components are freed only at the end of the frame, so the pointers stay good while callbacks
+    // run; indexes, not iterators, because a callback may add components.
+    for (GameObject* go : changed) {
+        for (std::size_t k = 0; k < go->components_.size(); ++k) {
+            auto* b = dynamic_cast<Behaviour*>(go->components_[k].get());
             if (!b || b->deferred_) continue;
             if (go->activeInHierarchy_) {
                 if (!b->awoken_) Awaken(b);
-                if (bref && b->enabled_ && !b->enableCalled_ && go->activeInHierarchy_) Enable(b);
+                if (b->enabled_ && !b->enableCalled_ && go->activeInHierarchy_) Enable(b);
             } else {
                 if (b->enableCalled_) Disable(b);
                 routines_.StopAll(b);
@@ -290,9 +317,15 @@ void Engine::RunActivationCallbacks(const std::vector<GameObject*>& changed) {
 void Engine::OnActiveChanged(GameObject* object) {
     Transform* parent = object->transform_.parent_;
     bool parentActive = parent ? parent->gameObject()->activeInHierarchy_ : true;
-    std::vector<GameObject*> changed;
+    // One list per nesting level (a callback may change activations again); a deque keeps the outer lists in
+    // place while a deeper level is added, and the lists keep their capacity, so steady play does not allocate.
+    if (activationDepth_ == activationScratch_.size()) activationScratch_.emplace_back();
+    std::vector<GameObject*>& changed = activationScratch_[activationDepth_];
+    changed.clear();
+    ++activationDepth_;
     PropagateActive(object, parentActive, changed);
     if (!changed.empty()) RunActivationCallbacks(changed);
+    --activationDepth_;
 }
 
 void Engine::OnParentChanged(GameObject* object) {
@@ -315,7 +348,7 @@ void Engine::OnParentChanged(GameObject* object) {
 void Engine::RegisterCollider(Collider* collider) {
     // Off until the next physics step places it: a new collider stands at the origin until then.
     collider->bodyId_ =
-        physics_->Add(collider->shape(), collider->isTrigger_, reinterpret_cast<std::uintptr_t>(collider), false);
+        physics_->Add(WorldShape(*collider), collider->isTrigger_, reinterpret_cast<std::uintptr_t>(collider), false);
     collider->registryIndex_ = colliders_.size();
     colliders_.push_back(collider);
 }

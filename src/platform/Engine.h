@@ -8,6 +8,7 @@
 // SceneManager, FindObjectOfType, ...) reach it through Engine::Current().
 #pragma once
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -163,7 +164,8 @@ class Engine {
     // Weak: a destroy callback may ask to destroy what an earlier destroy of the same round takes with it.
     std::vector<Ref<GameObject>> destroyQueue_;
     std::vector<Ref<Component>> destroyComponentQueue_;
-    std::vector<GameObject*> activationScratch_;
+    std::deque<std::vector<GameObject*>> activationScratch_;
+    std::size_t activationDepth_ = 0;
     int constructionDepth_ = 0;
     bool behavioursDirty_ = false;
 

@@ -7,26 +7,48 @@
 
 namespace engine {
 
+void Transform::Invalidate() {
+    if (!worldValid_) return;
+    worldValid_ = false;
+    for (Transform* child : children_) child->Invalidate();
+}
+
+// The world matrix is the product of the local placements level by level, which stays right under a
+// non-uniformly scaled ancestor with a turned object in between.
+void Transform::UpdateWorld() const {
+    if (worldValid_) return;
+    const Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
+    if (parent_) {
+        parent_->UpdateWorld();
+        world_ = parent_->world_ * local;
+        worldRotation_ = parent_->worldRotation_ * localRotation_;
+        worldScale_ = Vector3::Scale(parent_->worldScale_, localScale_);
+    } else {
+        world_ = local;
+        worldRotation_ = localRotation_;
+        worldScale_ = localScale_;
+    }
+    worldValid_ = true;
+}
+
 Vector3 Transform::position() const {
-    if (!parent_) return localPosition_;
-    return parent_->TransformPoint(localPosition_);
+    UpdateWorld();
+    return {world_(0, 3), world_(1, 3), world_(2, 3)};
 }
 
 Quaternion Transform::rotation() const {
-    if (!parent_) return localRotation_;
-    return parent_->rotation() * localRotation_;
+    UpdateWorld();
+    return worldRotation_;
 }
 
 Vector3 Transform::lossyScale() const {
-    if (!parent_) return localScale_;
-    return Vector3::Scale(parent_->lossyScale(), localScale_);
+    UpdateWorld();
+    return worldScale_;
 }
 
-// Level by level through the local placements: a single world rotation and lossy scale would be wrong under a
-// non-uniformly scaled ancestor with a turned object in between.
 Vector3 Transform::TransformPoint(Vector3 local) const {
-    Vector3 p = localPosition_ + localRotation_ * Vector3::Scale(localScale_, local);
-    return parent_ ? parent_->TransformPoint(p) : p;
+    UpdateWorld();
+    return world_.MultiplyPoint(local);
 }
 
 Vector3 Transform::InverseTransformPoint(Vector3 world) const {
@@ -37,17 +59,19 @@ Vector3 Transform::InverseTransformPoint(Vector3 world) const {
 }
 
 Matrix4x4 Transform::localToWorldMatrix() const {
-    Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
-    return parent_ ? parent_->localToWorldMatrix() * local : local;
+    UpdateWorld();
+    return world_;
 }
 
 void Transform::SetPosition(Vector3 world) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
+    Invalidate();
 }
 
 void Transform::SetRotation(Quaternion world) {
     world = Quaternion::Normalize(world);
     localRotation_ = parent_ ? Quaternion::Normalize(Quaternion::Inverse(parent_->rotation()) * world) : world;
+    Invalidate();
 }
 
 void Transform::SetPositionAndRotation(Vector3 p, Quaternion q) {
@@ -61,9 +85,10 @@ void Transform::Translate(Vector3 delta, bool self) {
 
 void Transform::Rotate(Vector3 eulers, bool self) {
     Quaternion q = Quaternion::Euler(eulers);
-    if (self)
+    if (self) {
         localRotation_ = Quaternion::Normalize(localRotation_ * q);
-    else
+        Invalidate();
+    } else
         SetRotation(q * rotation());
 }
 
@@ -86,12 +111,14 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (parent_) std::erase(parent_->children_, this);
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
+    Invalidate();
     if (worldPositionStays) {
         SetPosition(worldPos);
         SetRotation(worldRot);
         Vector3 ps = parent_ ? parent_->lossyScale() : Vector3::one();
         localScale_ = {ps.x != 0 ? worldScale.x / ps.x : worldScale.x, ps.y != 0 ? worldScale.y / ps.y : worldScale.y,
                        ps.z != 0 ? worldScale.z / ps.z : worldScale.z};
+        Invalidate();
     }
     if (Engine* engine = Engine::Current()) engine->OnParentChanged(gameObject_);
 }

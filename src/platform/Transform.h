@@ -23,10 +23,22 @@ class Transform {
     Quaternion localRotation() const { return localRotation_; }
     Vector3 localScale() const { return localScale_; }
     Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
-    void SetLocalPosition(Vector3 p) { localPosition_ = p; }
-    void SetLocalRotation(Quaternion q) { localRotation_ = Quaternion::Normalize(q); }
-    void SetLocalScale(Vector3 s) { localScale_ = s; }
-    void SetLocalEulerAngles(Vector3 e) { localRotation_ = Quaternion::Euler(e); }
+    void SetLocalPosition(Vector3 p) {
+        localPosition_ = p;
+        Invalidate();
+    }
+    void SetLocalRotation(Quaternion q) {
+        localRotation_ = Quaternion::Normalize(q);
+        Invalidate();
+    }
+    void SetLocalScale(Vector3 s) {
+        localScale_ = s;
+        Invalidate();
+    }
+    void SetLocalEulerAngles(Vector3 e) {
+        localRotation_ = Quaternion::Euler(e);
+        Invalidate();
+    }
 
     Vector3 position() const;
     Quaternion rotation() const;
@@ -70,12 +82,21 @@ class Transform {
   private:
     friend class GameObject;
     friend class Engine;
+    // World values are cached until a local value of this transform or of an ancestor changes. A valid cache
+    // implies valid caches all the way up, so an invalid transform has only invalid descendants.
+    void Invalidate();
+    void UpdateWorld() const;
+
     GameObject* gameObject_;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
     Vector3 localPosition_{};
     Quaternion localRotation_{};
     Vector3 localScale_{1, 1, 1};
+    mutable Matrix4x4 world_;
+    mutable Quaternion worldRotation_;
+    mutable Vector3 worldScale_{1, 1, 1};
+    mutable bool worldValid_ = false;
 };
 
 }  // namespace engine

@@ -8,6 +8,8 @@
 #include "platform/Collider.h"
 #include "platform/Input.h"
 #include "platform/ObscuredPrefs.h"
+#include "scoring/CurrencyManager.h"
+#include "scoring/NearMissAnimManager.h"
 
 namespace cars::test {
 namespace {
@@ -253,6 +255,47 @@ TEST_F(CannonTest, CrashCountsOnlyLiveTrainsWhileDrivingForward) {
         EXPECT_EQ(w.cannon->crashedCars, c.crashes ? 1 : 0);
         EXPECT_EQ(w.game->gameOver, c.crashes);
         EXPECT_EQ(car->gameObject()->activeSelf(), !c.crashes);
+    }
+}
+
+// A car driving straight through a live train's near-miss volume is paid a near miss 0.1 s later, unless that
+// car crashes into the train in between; other states and dead trains pay nothing.
+TEST_F(CannonTest, GrazingALiveTrainPaysANearMissThatACrashCancels) {
+    struct Case {
+        const char* name;
+        bool live;
+        bool drivingForward;
+        bool crashAfterGraze;
+        int misses;
+    };
+    const std::vector<Case> cases{
+        {"graze", true, true, false, 1},
+        {"graze, then crash 0.05 s later", true, true, true, 0},
+        {"graze of an exploded train", false, true, false, 0},
+        {"graze while drifting into the place", true, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w;
+        auto* currency = engine::GameObject::Create("CurrencyManager")->AddComponent<Brivo::CurrencyManager>();
+        engine::GameObject::Create("NearMissAnimManager")->AddComponent<Brivo::NearMissAnimManager>();
+        w.StartRun();
+        w.UseParking(Parking::ParkingType::_10);
+        w.Tap();
+        w.Step();
+        Car* car = w.cannon->carsBufor[0];
+        ASSERT_TRUE(car->used);
+        if (!c.drivingForward)
+            car->state = Car::State::lerpPositionAndRotationToParkingPlace;
+        const int before = currency->currentMisses;
+        const TrainPiece train(c.live);
+        car->OnTriggerEnter(*train.box);
+        if (c.crashAfterGraze) {
+            w.StepSeconds(0.05);
+            train.Hit(car);
+        }
+        w.StepSeconds(0.15);
+        EXPECT_EQ(currency->currentMisses - before, c.misses);
     }
 }
 

@@ -168,5 +168,34 @@ TEST_F(PhysicsEventsTest, PartsOfOneBodyDoNotTouchEachOther) {
     EXPECT_EQ(Contacts(), (CallLog{"car.Collision train", "front.Collision car", "train.Collision car"}));
 }
 
+// A piece that pivots at its holder and carries its volume far out on a centre offset, as train pieces do. The
+// volume must stand where the holder's placement puts it, also when the holder is mirrored and turned.
+TEST_F(PhysicsEventsTest, CentreOffsetFollowsTurnedAndMirroredParents) {
+    struct Case {
+        Vector3 holderScale;
+        float holderYaw, pieceYaw;
+    };
+    for (const Case c : {Case{{1, 1, 1}, 0, 0}, Case{{1, 1, 1}, 30, 50}, Case{{-1, 1, 1}, 0, 0},
+                         Case{{-1, 1, 1}, 30, 50}, Case{{2, 1, -1}, 120, -70}}) {
+        GameObject* holder = GameObject::Create("holder");
+        holder->transform()->SetLocalScale(c.holderScale);
+        holder->transform()->SetLocalEulerAngles({0, c.holderYaw, 0});
+        GameObject* piece = GameObject::Create("piece", holder->transform());
+        piece->transform()->SetLocalEulerAngles({0, c.pieceYaw, 0});
+        auto* volume = piece->AddComponent<BoxCollider>();
+        volume->SetCenter({20, 0, 0});
+        piece->AddComponent<ContactLog>(log, "piece");
+        const Vector3 drawnAt = piece->transform()->TransformPoint({20, 0, 0});
+        BoxCollider* probe = Box(log, "probe", drawnAt);
+        Step();
+        EXPECT_EQ(Contacts(), (CallLog{"piece.Collision probe", "probe.Collision piece"}))
+            << "scale " << c.holderScale.x << "," << c.holderScale.z << " yaw " << c.holderYaw;
+        Destroy(holder);
+        Destroy(probe->gameObject());
+        Step();
+        Take();
+    }
+}
+
 }  // namespace
 }  // namespace engine
