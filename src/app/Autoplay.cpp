@@ -35,6 +35,10 @@ constexpr float kAimTurnSpeed = 60;  // the car's steering, degrees per second
 // The shot leaves in the frame after the decision.
 constexpr float kReactionDelay = 1.0f / 60.0f;
 constexpr float kReloadDelay = 0.5f;
+// A headless replay of a level is exact, so a retry that started like the lost run would lose the same way:
+// each retry waits a little longer on the menu before it starts. After kMaxRestarts losses the bot moves on.
+constexpr int kRetryPauseFrames = 23;
+constexpr int kMaxRestarts = 40;
 constexpr float kSlotTolerance = 0.5f;
 // A touch low on the screen, inside the tap-to-play zones.
 constexpr float kTouchX = 0.5f, kTouchY = 0.1f;
@@ -152,10 +156,10 @@ bool Autoplay::SafeToShoot(const Brivo::CarsCannon& cannon) const {
     return PathIsClear(*platform, path);
 }
 
-void Autoplay::PrintLevelLine(engine::Engine& engine, const Brivo::CarsCannon* cannon) {
+void Autoplay::PrintLevelLine(engine::Engine& engine, const Brivo::CarsCannon* cannon, const char* result) {
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - levelStartWall_).count();
-    *out_ << "level " << Brivo::LevelManager::currentLevelID() + 1 << " result win restarts "
+    *out_ << "level " << Brivo::LevelManager::currentLevelID() + 1 << " result " << result << " restarts "
           << restartsThisLevel_ << " cars " << (cannon ? cannon->GetParkedCars() : 0);
     // The run's near misses and coins, as the coin balance counts them; "-" in a build without one.
     if (const Brivo::CurrencyManager* currency =
@@ -180,10 +184,13 @@ void Autoplay::BeforeFrame(engine::Engine& engine) {
     if (!game->gameOver)
         reloadAsked_ = false;
 
-    if (game->gameWin && !winHandled_) {
+    const bool givingUp = game->gameOver && !reloadAsked_ && restartsThisLevel_ >= kMaxRestarts &&
+                          boards->CurrentBoardIs(Board::continueGamePopup);
+    if ((game->gameWin && !winHandled_) || givingUp) {
         winHandled_ = true;
+        reloadAsked_ = givingUp;
         Hold(engine, false);
-        PrintLevelLine(engine, cannon);
+        PrintLevelLine(engine, cannon, givingUp ? "loss" : "win");
         ++levelsDone_;
         restartsThisLevel_ = 0;
         levelStartFrame_ = engine.time().frameCount;
@@ -204,6 +211,11 @@ void Autoplay::BeforeFrame(engine::Engine& engine) {
     }
     const bool starting =
         boards->CurrentBoardIs(Board::mainMenu) && game->allowTapToDrive && !game->gameIsRunning;
+    menuFrames_ = starting ? menuFrames_ + 1 : 0;
+    if (starting && menuFrames_ <= restartsThisLevel_ * kRetryPauseFrames) {
+        Hold(engine, false);
+        return;
+    }
     const bool playing = game->gameIsRunning && cannon->allowInput && !game->transitionToAnotherPlatform;
     // A press inside the shot interval would be kept and fired later, unchecked: press only when a shot
     // would leave at once, and keep holding only while the next one would be safe.

@@ -48,7 +48,7 @@ class Autoplay {
 
   private:
     void Hold(engine::Engine& engine, bool held);
-    void PrintLevelLine(engine::Engine& engine, const Brivo::CarsCannon* cannon);
+    void PrintLevelLine(engine::Engine& engine, const Brivo::CarsCannon* cannon, const char* result);
     bool SafeToShoot(const Brivo::CarsCannon& cannon) const;
 
     int levels_;
@@ -56,6 +56,7 @@ class Autoplay {
     int levelsDone_ = 0;
     int restartsTotal_ = 0;
     int restartsThisLevel_ = 0;
+    int menuFrames_ = 0;
     bool held_ = false;
     bool winHandled_ = false;
     bool reloadAsked_ = false;
