@@ -112,6 +112,9 @@ struct PhysicsWorld::Impl {
     std::vector<BodyId> freeIds;  // min-heap, so the lowest free id comes back first
     int count = 0;
     std::vector<std::uint64_t> previous, current;
+    // Bodies placed or reshaped since the last step: only their bounding boxes are refreshed, since most of a
+    // level's colliders (parking, barrier, idle trains) stand still.
+    std::vector<BodyId> moved;
     std::vector<Pair> entered;
 
     Impl() {
@@ -119,6 +122,7 @@ struct PhysicsWorld::Impl {
         previous.reserve(kReservedPairs);
         current.reserve(kReservedPairs);
         entered.reserve(kReservedPairs);
+        moved.reserve(4096);
     }
 
     ~Impl() {
@@ -173,6 +177,18 @@ struct PhysicsWorld::Impl {
         const Vector3 origin = body.position + body.rotation * Vector3::Scale(body.desc.center, body.scale);
         const Quaternion& q = body.rotation;
         body.object.setWorldTransform(btTransform(btQuaternion(q.x, q.y, q.z, q.w), ToBt(origin)));
+        moved.push_back(body.object.getUserIndex());
+    }
+
+    void RefreshMovedBounds() {
+        std::sort(moved.begin(), moved.end());
+        moved.erase(std::unique(moved.begin(), moved.end()), moved.end());
+        for (BodyId id : moved) {
+            if (id < 0 || static_cast<std::size_t>(id) >= bodies.size() || !bodies[id]) continue;
+            btCollisionObject& object = bodies[id]->object;
+            if (object.getBroadphaseHandle()) world.updateSingleAabb(&object);
+        }
+        moved.clear();
     }
 
     // Forgets the pairs of a body so that its id starts clean.
@@ -338,7 +354,10 @@ std::span<const PhysicsWorld::Pair> PhysicsWorld::Step() {
     // Contacts kept from earlier steps would describe old positions; only this step's contacts count.
     for (int i = 0; i < w.dispatcher.getNumManifolds(); ++i)
         w.dispatcher.getManifoldByIndexInternal(i)->clearManifold();
-    w.world.performDiscreteCollisionDetection();
+    w.RefreshMovedBounds();
+    w.world.computeOverlappingPairs();
+    w.dispatcher.dispatchAllCollisionPairs(w.broadphase.getOverlappingPairCache(), w.world.getDispatchInfo(),
+                                           &w.dispatcher);
     w.CollectCurrent();
 
     w.entered.clear();
