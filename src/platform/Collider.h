@@ -5,6 +5,8 @@
 // nothing.
 #pragma once
 
+#include <cstdint>
+
 #include <cstddef>
 
 #include "platform/Component.h"
@@ -45,7 +47,8 @@ class Collider : public Component {
     bool enabled_ = true;
     bool isTrigger_ = false;
     bool shapeDirty_ = false;
-    bool groupResolved_ = false;  // whether the physics world knows which rigid body this collider belongs to
+    bool groupResolved_ = false;
+    std::uint64_t placedVersion_ = 0;  // the transform's world version the collision world last took  // whether the physics world knows which rigid body this collider belongs to
     Vector3 center_{};
     int bodyId_ = -1;
     std::size_t registryIndex_ = 0;  // its place in the engine's list of colliders

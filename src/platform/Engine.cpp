@@ -157,14 +157,21 @@ void Engine::StepPhysics() {
             physics_->SetGroup(c->bodyId_, body ? static_cast<int>(body->slot()) + 1 : 0);
             c->groupResolved_ = true;
         }
+        bool reshaped = false;
         if (c->shapeDirty_) {
             physics_->SetShape(c->bodyId_, WorldShape(*c));
             physics_->SetTrigger(c->bodyId_, c->isTrigger_);
             c->shapeDirty_ = false;
+            reshaped = true;
         }
-        // Placed before it is switched on, so that it never pairs where it no longer is.
-        const Placement p = PlacementOf(*c);
-        physics_->SetTransform(c->bodyId_, p.centre, p.rotation, p.scale);
+        // Placed before it is switched on, so that it never pairs where it no longer is; most colliders of a
+        // level stand still, and those are left alone.
+        const std::uint64_t version = c->transform()->worldVersion();
+        if (reshaped || version != c->placedVersion_) {
+            const Placement p = PlacementOf(*c);
+            physics_->SetTransform(c->bodyId_, p.centre, p.rotation, p.scale);
+            c->placedVersion_ = version;
+        }
         physics_->SetEnabled(c->bodyId_, true);
     }
     for (const PhysicsWorld::Pair& pair : physics_->Step()) {

@@ -29,6 +29,8 @@ void Transform::UpdateWorld() const {
         worldScale_ = localScale_;
     }
     worldValid_ = true;
+    static std::uint64_t versions = 0;
+    worldVersion_ = ++versions;
 }
 
 Vector3 Transform::position() const {

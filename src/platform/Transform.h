@@ -2,6 +2,7 @@
 // on demand, and the ordered list of children. Owned by its GameObject; never created on its own.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -59,6 +60,11 @@ class Transform {
     Vector3 TransformDirection(Vector3 local) const { return rotation() * local; }
     Vector3 InverseTransformDirection(Vector3 world) const { return Quaternion::Inverse(rotation()) * world; }
     Matrix4x4 localToWorldMatrix() const;
+    // Changes whenever the world placement is worked out anew, so a caller can tell that nothing moved.
+    std::uint64_t worldVersion() const {
+        UpdateWorld();
+        return worldVersion_;
+    }
 
     // Moves by `delta` along the world axes, or along the object's own axes when `self` is true.
     void Translate(Vector3 delta, bool self = true);
@@ -97,6 +103,7 @@ class Transform {
     mutable Quaternion worldRotation_;
     mutable Vector3 worldScale_{1, 1, 1};
     mutable bool worldValid_ = false;
+    mutable std::uint64_t worldVersion_ = 0;
 };
 
 }  // namespace engine
