@@ -14,6 +14,7 @@
 #include "platform/Haptics.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
+#include "platform/Tuning.h"
 #include "services/EventManager.h"
 
 namespace app {
@@ -62,6 +63,10 @@ std::optional<int> GameSession::Init(std::string& error) {
 
     gameTrace_ = std::make_unique<GameTrace>(*engine_, trace_, dataDir + "/analytics.jsonl");
     Brivo::EventManager::SetSink(gameTrace_.get());
+    // Designer values; without a usable file the built-in ones hold, and the game says why.
+    std::string tuningError;
+    if (!engine::Tuning::Load(std::string(BRIVO_ASSET_DIR) + "/tuning.json", tuningError))
+        engine::Log::Error(tuningError);
     content::RegisterContent();
     const std::string scene = options_.scene.empty() ? content::kMainScene : options_.scene;
     if (!engine::SceneManager::IsRegistered(scene)) {

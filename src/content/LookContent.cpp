@@ -1,10 +1,13 @@
 #include "content/LookContent.h"
 
+#include <string>
+
 #include "platform/Camera.h"
 #include "platform/GameObject.h"
 #include "platform/Material.h"
 #include "platform/RenderSettings.h"
 #include "platform/SpriteRenderer.h"
+#include "platform/Tuning.h"
 #include "presentation/FallingBallCamera.h"
 #include "presentation/FallingBallColorManager.h"
 #include "presentation/GradientMaskController.h"
@@ -34,18 +37,20 @@ constexpr float kFogEnd = 260;
 
 // The menu frames the platform from afar, the play keeps the rails and the parking in view, a lost run is
 // seen closer; the transit ends on the play framing. Offsets are in the platform's own axes.
+// The built-in values; assets/tuning.json may replace them ("camera.<state>.offset" and so on).
 struct Framing {
     State state;
+    const char* name;
     Vector3 offset;
     Vector3 rotation;
     float speed;
 };
 constexpr Framing kFramings[] = {
-    {State::mainMenu, {0, 70, -60}, {45, 0, 0}, 2.0f},
-    {State::gamePlay, {0, 45, -38}, {48, 0, 0}, 3.0f},
-    {State::gameOver, {0, 32, -22}, {52, 0, 0}, 2.5f},
-    {State::gameWin, {0, 45, -38}, {48, 0, 0}, 3.0f},
-    {State::transitToNextChunk, {0, 45, -38}, {48, 0, 0}, 1.2f},
+    {State::mainMenu, "mainMenu", {0, 70, -60}, {45, 0, 0}, 2.0f},
+    {State::gamePlay, "gamePlay", {0, 45, -38}, {48, 0, 0}, 3.0f},
+    {State::gameOver, "gameOver", {0, 32, -22}, {52, 0, 0}, 2.5f},
+    {State::gameWin, "gameWin", {0, 45, -38}, {48, 0, 0}, 3.0f},
+    {State::transitToNextChunk, "transitToNextChunk", {0, 45, -38}, {48, 0, 0}, 1.2f},
 };
 
 // Just past the near plane, wide enough to cover a landscape window too.
@@ -55,13 +60,15 @@ constexpr Vector2 kDimmerSize{4, 2.5f};
 }  // namespace
 
 void BuildLook(GameObject* cameraObject, GameObject* managers) {
+    const float fogStart = Tuning::GetFloat("fog.start", kFogStart);
+    const float fogEnd = Tuning::GetFloat("fog.end", kFogEnd);
     auto sky = Material::Create("SkyGradient", "Gradient");
     RenderSettings::skybox = sky;
     RenderSettings::fog = true;
     RenderSettings::fogMode = RenderSettings::FogMode::Linear;
     // The first level's load-start hook fires before the camera listens: its distances are set here.
-    RenderSettings::fogStartDistance = kFogStart;
-    RenderSettings::fogEndDistance = kFogEnd;
+    RenderSettings::fogStartDistance = fogStart;
+    RenderSettings::fogEndDistance = fogEnd;
 
     auto* colors = GameObject::Create("FallingBallColorManager", managers ? managers->transform() : nullptr)
                        ->AddComponent<FallingBallColorManager>();
@@ -79,12 +86,13 @@ void BuildLook(GameObject* cameraObject, GameObject* managers) {
     auto* follow = cameraObject->AddComponent<FallingBallCamera>();
     for (const Framing& f : kFramings) {
         const auto s = static_cast<std::size_t>(f.state);
-        follow->deltaPos[s] = f.offset;
-        follow->deltaRot[s] = f.rotation;
-        follow->stateSpeed[s] = f.speed;
+        const std::string key = std::string("camera.") + f.name;
+        follow->deltaPos[s] = Tuning::GetVector3(key + ".offset", f.offset);
+        follow->deltaRot[s] = Tuning::GetVector3(key + ".rotation", f.rotation);
+        follow->stateSpeed[s] = Tuning::GetFloat(key + ".speed", f.speed);
     }
-    follow->fogStart = kFogStart;
-    follow->fogEnd = kFogEnd;
+    follow->fogStart = fogStart;
+    follow->fogEnd = fogEnd;
 
     GameObject* dimmer = GameObject::Create("Dimmer", cameraObject->transform());
     dimmer->transform()->SetLocalPosition({0, 0, kDimmerDistance});

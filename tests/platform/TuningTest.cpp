@@ -1,0 +1,103 @@
+// Designer values: what a file gives, what holds when it is missing, damaged or of the wrong kind, and that the
+// reasons are said once and clearly.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/Log.h"
+#include "platform/Tuning.h"
+
+namespace engine {
+namespace {
+
+class TuningTest : public testing::Test {
+protected:
+    TuningTest() {
+        Log::SetStderrEnabled(false);
+        listener_ = Log::AddListener([this](LogLevel level, std::string_view text) {
+            if (level == LogLevel::Error) errors.emplace_back(text);
+        });
+    }
+    ~TuningTest() override {
+        Log::RemoveListener(listener_);
+        Log::SetStderrEnabled(true);
+        Tuning::Clear();
+    }
+    std::vector<std::string> errors;
+
+private:
+    int listener_ = 0;
+};
+
+TEST_F(TuningTest, ValuesComeFromTheFileAndDefaultsFillTheGaps) {
+    std::string error;
+    ASSERT_TRUE(Tuning::LoadText(R"({
+        // comments are allowed
+        "camera": {"gamePlay": {"offset": [0, 40.5, -30], "speed": 2.5}},
+        "pool": {"size": 48}
+    })",
+                                 "t.json", error))
+        << error;
+    EXPECT_EQ(Tuning::GetVector3("camera.gamePlay.offset", {}), (Vector3{0, 40.5f, -30}));
+    EXPECT_FLOAT_EQ(Tuning::GetFloat("camera.gamePlay.speed", 9), 2.5f);
+    EXPECT_EQ(Tuning::GetInt("pool.size", 1), 48);
+    EXPECT_FLOAT_EQ(Tuning::GetFloat("camera.gameOver.speed", 9), 9.0f);
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(TuningTest, WrongKindsKeepTheDefaultAndAreReportedOnce) {
+    std::string error;
+    ASSERT_TRUE(Tuning::LoadText(R"({"a": "fast", "b": [1, 2], "c": 2.5, "d": [1, "x", 3]})", "t.json", error));
+    struct Case {
+        const char* key;
+        const char* kind;
+    };
+    EXPECT_FLOAT_EQ(Tuning::GetFloat("a", 7), 7.0f);
+    EXPECT_FLOAT_EQ(Tuning::GetFloat("a", 7), 7.0f);
+    EXPECT_EQ(Tuning::GetVector3("b", {1, 1, 1}), (Vector3{1, 1, 1}));
+    EXPECT_EQ(Tuning::GetInt("c", 4), 4);
+    EXPECT_EQ(Tuning::GetVector3("d", {}), (Vector3{}));
+    ASSERT_EQ(errors.size(), 4u);
+    for (const Case c : {Case{"'a'", "a number"}, Case{"'b'", "three numbers"}, Case{"'c'", "a whole number"},
+                         Case{"'d'", "three numbers"}}) {
+        bool found = false;
+        for (const std::string& e : errors)
+            found |= e.find(c.key) != std::string::npos && e.find(c.kind) != std::string::npos &&
+                     e.find("t.json") != std::string::npos;
+        EXPECT_TRUE(found) << c.key;
+    }
+}
+
+TEST_F(TuningTest, UnusableFilesAreRefusedWithTheReasonAndLeaveTheDefaults) {
+    struct Case {
+        const char* text;
+        const char* reason;
+    };
+    for (const Case c : {Case{"{\"camera\": ", "not valid JSON"}, Case{"[1, 2]", "one JSON object"},
+                         Case{"", "not valid JSON"}}) {
+        std::string error;
+        EXPECT_FALSE(Tuning::LoadText(c.text, "broken.json", error));
+        EXPECT_NE(error.find("broken.json"), std::string::npos) << error;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        EXPECT_FLOAT_EQ(Tuning::GetFloat("camera.gamePlay.speed", 3), 3.0f);
+    }
+    std::string error;
+    EXPECT_FALSE(Tuning::Load("/nonexistent/tuning.json", error));
+    EXPECT_NE(error.find("/nonexistent/tuning.json"), std::string::npos);
+}
+
+TEST_F(TuningTest, TheShippedFileParsesAndHoldsEveryCameraState) {
+    std::string error;
+    ASSERT_TRUE(Tuning::Load(std::string(BRIVO_SOURCE_DIR) + "/assets/tuning.json", error)) << error;
+    for (const char* state : {"mainMenu", "gamePlay", "gameOver", "gameWin", "transitToNextChunk"}) {
+        const std::string key = std::string("camera.") + state;
+        EXPECT_GT(Tuning::GetFloat(key + ".speed", -1), 0) << state;
+        EXPECT_NE(Tuning::GetVector3(key + ".offset", {}), (Vector3{})) << state;
+    }
+    EXPECT_LT(Tuning::GetFloat("fog.start", -1), Tuning::GetFloat("fog.end", -2));
+    EXPECT_TRUE(errors.empty());
+}
+
+}  // namespace
+}  // namespace engine
