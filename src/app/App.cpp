@@ -20,14 +20,17 @@ namespace {
 
 volatile std::sig_atomic_t gStopSignal = 0;
 
-void OnStopSignal(int) { gStopSignal = 1; }
+void OnStopSignal(int) {
+    gStopSignal = 1;
+}
 
 int RunHeadless(GameSession& session) {
     engine::SimulatedClock* clock = session.engine().simulatedClock();
     const double dt = session.options().dt;
     while (!gStopSignal) {
         clock->Advance(dt);
-        if (!session.Step()) break;
+        if (!session.Step())
+            break;
     }
     return 0;
 }
@@ -58,8 +61,10 @@ int RunApp(int argc, char** argv) {
         return 0;
     }
     std::string dataDir = options.dataDir.empty() ? DefaultDataDirectory() : options.dataDir;
-    if (parsed.prefs) return RunPrefsTool(*parsed.prefs, dataDir, std::cout, std::cerr);
-    if (parsed.layout) return RunLayoutTool(*parsed.layout, std::cout, std::cerr);
+    if (parsed.prefs)
+        return RunPrefsTool(*parsed.prefs, dataDir, std::cout, std::cerr);
+    if (parsed.layout)
+        return RunLayoutTool(*parsed.layout, std::cout, std::cerr);
 
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);
@@ -72,7 +77,8 @@ int RunApp(int argc, char** argv) {
         desktop = false;
     }
 #else
-    if (!options.headless) engine::Log::Info("this build has no desktop front end: running headless");
+    if (!options.headless)
+        engine::Log::Info("this build has no desktop front end: running headless");
 #endif
 #if defined(BRIVO_HAS_DESKTOP)
     if (desktop) {
@@ -88,7 +94,8 @@ int RunApp(int argc, char** argv) {
             code = RunDesktop(session);
             session.Shutdown();
         }
-        if (code != kNoDesktopExitCode) return code;
+        if (code != kNoDesktopExitCode)
+            return code;
         engine::Log::Info("no usable window: running headless");
     }
 #endif

@@ -166,7 +166,9 @@ constexpr std::array<OptionSpec, 21> kOptions{{
      }},
     {"--screenshot", true, Scope::Game, ApplyScreenshot},
     {"--scene", true, Scope::Game,
-     [](State& s, std::string_view n, std::string_view v) { return SetText(s.result.options.scene, s, n, v); }},
+     [](State& s, std::string_view n, std::string_view v) {
+         return SetText(s.result.options.scene, s, n, v);
+     }},
     {"--width", true, Scope::Game,
      [](State& s, std::string_view n, std::string_view v) {
          return SetSize(s.result.options.width, s, n, v);

@@ -8,8 +8,10 @@
 namespace app {
 
 std::string DefaultDataDirectory() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/brivo";
-    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/brivo";
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return std::string(xdg) + "/brivo";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::string(home) + "/.local/share/brivo";
     return "brivo-data";
 }
 
@@ -36,6 +38,8 @@ bool PrepareDataDirectory(const std::string& path, std::string& error) {
     return true;
 }
 
-std::string StorePath(const std::string& dataDir) { return (std::filesystem::path(dataDir) / "brivo.db").string(); }
+std::string StorePath(const std::string& dataDir) {
+    return (std::filesystem::path(dataDir) / "brivo.db").string();
+}
 
 }  // namespace app

@@ -116,7 +116,8 @@ LevelReport BuildLevel(int level) {
 double Decimal(float value) {
     char buffer[32];
     auto [end, ec] = std::to_chars(buffer, buffer + sizeof(buffer), value);
-    if (ec != std::errc()) return value;
+    if (ec != std::errc())
+        return value;
     *end = '\0';
     return std::strtod(buffer, nullptr);
 }

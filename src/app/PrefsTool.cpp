@@ -17,7 +17,8 @@ bool ParseInt(const std::string& text, int& value) {
 
 }  // namespace
 
-int RunPrefsTool(const PrefsCommand& command, const std::string& dataDir, std::ostream& out, std::ostream& err) {
+int RunPrefsTool(const PrefsCommand& command, const std::string& dataDir, std::ostream& out,
+                 std::ostream& err) {
     std::string error;
     if (!PrepareDataDirectory(dataDir, error)) {
         err << "brivo prefs: " << error << "\n";
@@ -53,7 +54,8 @@ int RunPrefsTool(const PrefsCommand& command, const std::string& dataDir, std::o
                 return 1;
             }
             for (const auto& e : store.Entries()) {
-                if (e.obscured || e.key != command.key) continue;
+                if (e.obscured || e.key != command.key)
+                    continue;
                 if (e.isText)
                     out << e.textValue << "\n";
                 else
@@ -65,7 +67,8 @@ int RunPrefsTool(const PrefsCommand& command, const std::string& dataDir, std::o
             bool isInt = ParseInt(command.value, value);
             if (command.obscured) {
                 if (!isInt) {
-                    err << "brivo prefs: an obscured value must be an integer, not '" << command.value << "'\n";
+                    err << "brivo prefs: an obscured value must be an integer, not '" << command.value
+                        << "'\n";
                     return 2;
                 }
                 store.SetObscuredInt(command.key, value);
@@ -79,7 +82,8 @@ int RunPrefsTool(const PrefsCommand& command, const std::string& dataDir, std::o
         case PrefsCommand::Reset:
             store.DeleteAll();
             store.DeleteAllObscured();
-            if (!store.Save()) return 1;
+            if (!store.Save())
+                return 1;
             out << "store reset: " << store.Path() << "\n";
             return 0;
     }

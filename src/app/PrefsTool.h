@@ -9,6 +9,7 @@
 
 namespace app {
 
-int RunPrefsTool(const PrefsCommand& command, const std::string& dataDir, std::ostream& out, std::ostream& err);
+int RunPrefsTool(const PrefsCommand& command, const std::string& dataDir, std::ostream& out,
+                 std::ostream& err);
 
 }  // namespace app

@@ -1,5 +1,5 @@
-// Builds the fields of a `state` trace line from whatever the loaded scenes hold. Game subsystems that exist in
-// this build add their fields here; absent managers give their defaults.
+// Builds the fields of a `state` trace line from whatever the loaded scenes hold. Game subsystems that exist
+// in this build add their fields here; absent managers give their defaults.
 #pragma once
 
 #include "app/TraceFields.h"
@@ -7,7 +7,7 @@
 namespace app {
 
 class StateReport {
-public:
+  public:
     TraceFields Build() const;
 };
 

@@ -7,14 +7,21 @@ namespace engine {
 
 AudioSource::AudioSource() : source_(AudioSystem::CreateSource()) {}
 
-AudioSource::~AudioSource() { AudioSystem::DestroySource(source_); }
-
-void AudioSource::Play() {
-    if (clip) AudioSystem::Play(source_, clip, volume, pitch);
+AudioSource::~AudioSource() {
+    AudioSystem::DestroySource(source_);
 }
 
-void AudioSource::Stop() { AudioSystem::Stop(source_); }
+void AudioSource::Play() {
+    if (clip)
+        AudioSystem::Play(source_, clip, volume, pitch);
+}
 
-bool AudioSource::isPlaying() const { return AudioSystem::IsPlaying(source_); }
+void AudioSource::Stop() {
+    AudioSystem::Stop(source_);
+}
+
+bool AudioSource::isPlaying() const {
+    return AudioSystem::IsPlaying(source_);
+}
 
 }  // namespace engine

@@ -7,24 +7,32 @@
 namespace engine {
 
 Behaviour::~Behaviour() {
-    if (Engine* engine = Engine::Current()) engine->OnBehaviourDestroyed(this);
+    if (Engine* engine = Engine::Current())
+        engine->OnBehaviourDestroyed(this);
 }
 
 void Behaviour::OnAttached() {}
 
 void Behaviour::SetEnabled(bool enabled) {
-    if (enabled_ == enabled) return;
+    if (enabled_ == enabled)
+        return;
     enabled_ = enabled;
-    if (Engine* engine = Engine::Current()) engine->OnBehaviourEnabledChanged(this);
+    if (Engine* engine = Engine::Current())
+        engine->OnBehaviourEnabledChanged(this);
 }
 
-bool Behaviour::isActiveAndEnabled() const { return enabled_ && gameObject()->activeInHierarchy(); }
+bool Behaviour::isActiveAndEnabled() const {
+    return enabled_ && gameObject()->activeInHierarchy();
+}
 
-RoutineHandle Behaviour::StartRoutine(Routine routine) { return StartRoutine("", std::move(routine)); }
+RoutineHandle Behaviour::StartRoutine(Routine routine) {
+    return StartRoutine("", std::move(routine));
+}
 
 RoutineHandle Behaviour::StartRoutine(std::string_view name, Routine routine) {
     Engine* engine = Engine::Current();
-    if (!engine) return {};
+    if (!engine)
+        return {};
     if (!gameObject()->activeInHierarchy()) {
         Log::Error("Routine '" + std::string(name) + "' couldn't be started because the game object '" +
                    gameObject()->name() + "' is inactive!");
@@ -39,15 +47,18 @@ RoutineHandle Behaviour::RestartRoutine(std::string_view name, Routine routine) 
 }
 
 void Behaviour::StopRoutine(RoutineHandle handle) {
-    if (Engine* engine = Engine::Current()) engine->routines().Stop(handle);
+    if (Engine* engine = Engine::Current())
+        engine->routines().Stop(handle);
 }
 
 void Behaviour::StopRoutine(std::string_view name) {
-    if (Engine* engine = Engine::Current()) engine->routines().StopByName(this, name);
+    if (Engine* engine = Engine::Current())
+        engine->routines().StopByName(this, name);
 }
 
 void Behaviour::StopAllRoutines() {
-    if (Engine* engine = Engine::Current()) engine->routines().StopAll(this);
+    if (Engine* engine = Engine::Current())
+        engine->routines().StopAll(this);
 }
 
 bool Behaviour::IsRoutineRunning(std::string_view name) const {
@@ -56,15 +67,18 @@ bool Behaviour::IsRoutineRunning(std::string_view name) const {
 }
 
 void Behaviour::Invoke(std::string_view name, float delaySeconds, std::function<void()> call) {
-    if (Engine* engine = Engine::Current()) engine->routines().Invoke(this, name, delaySeconds, std::move(call));
+    if (Engine* engine = Engine::Current())
+        engine->routines().Invoke(this, name, delaySeconds, std::move(call));
 }
 
 void Behaviour::CancelInvoke(std::string_view name) {
-    if (Engine* engine = Engine::Current()) engine->routines().CancelInvoke(this, name);
+    if (Engine* engine = Engine::Current())
+        engine->routines().CancelInvoke(this, name);
 }
 
 void Behaviour::CancelInvoke() {
-    if (Engine* engine = Engine::Current()) engine->routines().CancelAllInvokes(this);
+    if (Engine* engine = Engine::Current())
+        engine->routines().CancelAllInvokes(this);
 }
 
 bool Behaviour::IsInvoking(std::string_view name) const {

@@ -48,7 +48,9 @@ class Collider : public Component {
     bool isTrigger_ = false;
     bool shapeDirty_ = false;
     bool groupResolved_ = false;
-    std::uint64_t placedVersion_ = 0;  // the transform's world version the collision world last took  // whether the physics world knows which rigid body this collider belongs to
+    std::uint64_t placedVersion_ =
+        0;  // the transform's world version the collision world last took  // whether the physics world knows
+            // which rigid body this collider belongs to
     Vector3 center_{};
     int bodyId_ = -1;
     std::size_t registryIndex_ = 0;  // its place in the engine's list of colliders

@@ -33,14 +33,18 @@ Engine::~Engine() {
     // Objects die while this engine is still current, so their components can unregister.
     std::vector<GameObject*> roots;
     for (const auto& go : objects_)
-        if (!go->transform()->parent()) roots.push_back(go.get());
-    for (GameObject* root : roots) MarkForDestroy(root);
+        if (!go->transform()->parent())
+            roots.push_back(go.get());
+    for (GameObject* root : roots)
+        MarkForDestroy(root);
     DestroyMarked();
     objects_.clear();
     current_ = previous_;
 }
 
-Engine* Engine::Current() { return current_; }
+Engine* Engine::Current() {
+    return current_;
+}
 
 void Engine::Frame() {
     AdvanceClocks();
@@ -73,9 +77,11 @@ void Engine::AdvanceClocks() {
 void Engine::RunStarts() {
     for (std::size_t i = 0; i < pendingStart_.size(); ++i) {
         Behaviour* b = pendingStart_[i];
-        if (!b) continue;
+        if (!b)
+            continue;
         b->pendingStart_ = false;
-        if (b->started_ || !b->enabled_ || !b->gameObject()->activeInHierarchy()) continue;
+        if (b->started_ || !b->enabled_ || !b->gameObject()->activeInHierarchy())
+            continue;
         b->started_ = true;
         b->Start();
     }
@@ -86,7 +92,8 @@ void Engine::RunUpdates(bool late) {
     const std::size_t count = behaviours_.size();
     for (std::size_t i = 0; i < count; ++i) {
         Behaviour* b = behaviours_[i];
-        if (!b || !b->started_ || !b->enabled_ || !b->gameObject()->activeInHierarchy()) continue;
+        if (!b || !b->started_ || !b->enabled_ || !b->gameObject()->activeInHierarchy())
+            continue;
         if (late)
             b->LateUpdate();
         else
@@ -103,14 +110,17 @@ void ForEachListener(Collider* collider, F&& f) {
     Rigidbody* body = collider->attachedRigidbody();
     GameObject* bodyObject = body ? body->gameObject() : nullptr;
     for (GameObject* target : {own, bodyObject == own ? nullptr : bodyObject}) {
-        if (!target || !target->activeInHierarchy()) continue;
+        if (!target || !target->activeInHierarchy())
+            continue;
         const auto& comps = target->components();
         for (std::size_t i = 0; i < comps.size(); ++i)
-            if (auto* b = dynamic_cast<Behaviour*>(comps[i].get())) f(*b);
+            if (auto* b = dynamic_cast<Behaviour*>(comps[i].get()))
+                f(*b);
     }
 }
 
-// The shape as the collision world takes it: centred on its body, which is placed at the collider's world centre.
+// The shape as the collision world takes it: centred on its body, which is placed at the collider's world
+// centre.
 ShapeDesc WorldShape(const Collider& c) {
     ShapeDesc shape = c.shape();
     shape.center = {};
@@ -125,18 +135,21 @@ struct Placement {
 
 // Where a collider stands, from its full local-to-world matrix: the centre offset goes through every parent's
 // scale, and a mirrored parent (negative scale, as for trains running backwards) turns the box instead of
-// leaving it where an unmirrored rotation would put it. Boxes and capsules are symmetric, so flipping one axis
-// of a mirrored basis describes the same volume with a proper rotation.
+// leaving it where an unmirrored rotation would put it. Boxes and capsules are symmetric, so flipping one
+// axis of a mirrored basis describes the same volume with a proper rotation.
 Placement PlacementOf(const Collider& c) {
     const Matrix4x4 m = c.transform()->localToWorldMatrix();
     Vector3 x{m(0, 0), m(1, 0), m(2, 0)}, y{m(0, 1), m(1, 1), m(2, 1)}, z{m(0, 2), m(1, 2), m(2, 2)};
-    Placement p{m.MultiplyPoint(c.center()), c.transform()->rotation(), {x.magnitude(), y.magnitude(), z.magnitude()}};
+    Placement p{m.MultiplyPoint(c.center()),
+                c.transform()->rotation(),
+                {x.magnitude(), y.magnitude(), z.magnitude()}};
     constexpr float kDegenerate = 1e-6f;
     if (p.scale.x > kDegenerate && p.scale.y > kDegenerate && p.scale.z > kDegenerate) {
         x = x / p.scale.x;
         y = y / p.scale.y;
         z = z / p.scale.z;
-        if (Vector3::Dot(Vector3::Cross(x, y), z) < 0) x = -x;
+        if (Vector3::Dot(Vector3::Cross(x, y), z) < 0)
+            x = -x;
         p.rotation = Quaternion::LookRotation(z, y);
     }
     return p;
@@ -146,7 +159,8 @@ Placement PlacementOf(const Collider& c) {
 
 void Engine::StepPhysics() {
     for (Collider* c : colliders_) {
-        bool on = c->enabled_ && c->gameObject()->activeInHierarchy() && !c->gameObject()->isMarkedForDestroy();
+        bool on =
+            c->enabled_ && c->gameObject()->activeInHierarchy() && !c->gameObject()->isMarkedForDestroy();
         if (!on) {
             physics_->SetEnabled(c->bodyId_, false);
             continue;
@@ -188,10 +202,12 @@ void Engine::StepPhysics() {
             Collision toA{b, bodyB ? bodyB->gameObject() : b->gameObject(), bodyB};
             Collision toB{a, bodyA ? bodyA->gameObject() : a->gameObject(), bodyA};
             ForEachListener(a, [&](Behaviour& listener) { listener.OnCollisionEnter(toA); });
-            if (refB && refA) ForEachListener(b, [&](Behaviour& listener) { listener.OnCollisionEnter(toB); });
+            if (refB && refA)
+                ForEachListener(b, [&](Behaviour& listener) { listener.OnCollisionEnter(toB); });
         } else {
             ForEachListener(a, [&](Behaviour& listener) { listener.OnTriggerEnter(*b); });
-            if (refB && refA) ForEachListener(b, [&](Behaviour& listener) { listener.OnTriggerEnter(*a); });
+            if (refB && refA)
+                ForEachListener(b, [&](Behaviour& listener) { listener.OnTriggerEnter(*a); });
         }
     }
 }
@@ -215,44 +231,58 @@ GameObject* Engine::CreateGameObject(std::string name, Transform* parent) {
     return go;
 }
 
-Scene* Engine::SceneOf(const GameObject* object) const { return object->scene_; }
+Scene* Engine::SceneOf(const GameObject* object) const {
+    return object->scene_;
+}
 
-void Engine::BeginConstruction() { ++constructionDepth_; }
+void Engine::BeginConstruction() {
+    ++constructionDepth_;
+}
 
 void Engine::EndConstruction() {
-    if (constructionDepth_ == 0 || --constructionDepth_ > 0) return;
+    if (constructionDepth_ == 0 || --constructionDepth_ > 0)
+        return;
     std::vector<Behaviour*> deferred;
     deferred.swap(deferred_);
     std::vector<Ref<Behaviour>> refs(deferred.begin(), deferred.end());
     for (auto& ref : refs) {
         Behaviour* b = ref.get();
-        if (!b) continue;
+        if (!b)
+            continue;
         b->deferred_ = false;
-        if (!b->gameObject()->activeInHierarchy()) continue;
-        if (!b->awoken_) Awaken(b);
-        if (ref && b->enabled_ && !b->enableCalled_ && b->gameObject()->activeInHierarchy()) Enable(b);
+        if (!b->gameObject()->activeInHierarchy())
+            continue;
+        if (!b->awoken_)
+            Awaken(b);
+        if (ref && b->enabled_ && !b->enableCalled_ && b->gameObject()->activeInHierarchy())
+            Enable(b);
     }
 }
 
 ConstructionScope::ConstructionScope() {
-    if (Engine* e = Engine::Current()) e->BeginConstruction();
+    if (Engine* e = Engine::Current())
+        e->BeginConstruction();
 }
 ConstructionScope::~ConstructionScope() {
-    if (Engine* e = Engine::Current()) e->EndConstruction();
+    if (Engine* e = Engine::Current())
+        e->EndConstruction();
 }
 
 void Engine::OnComponentAttached(GameObject* object, Component* component) {
     auto* b = dynamic_cast<Behaviour*>(component);
-    if (!b) return;
+    if (!b)
+        return;
     behaviours_.push_back(b);
     if (constructing()) {
         b->deferred_ = true;
         deferred_.push_back(b);
         return;
     }
-    if (!object->activeInHierarchy()) return;
+    if (!object->activeInHierarchy())
+        return;
     Awaken(b);
-    if (b->enabled_ && !b->enableCalled_ && object->activeInHierarchy()) Enable(b);
+    if (b->enabled_ && !b->enableCalled_ && object->activeInHierarchy())
+        Enable(b);
 }
 
 void Engine::Awaken(Behaviour* b) {
@@ -275,7 +305,8 @@ void Engine::Disable(Behaviour* b) {
 }
 
 void Engine::OnBehaviourEnabledChanged(Behaviour* b) {
-    if (b->deferred_ || !b->awoken_ || !b->gameObject()->activeInHierarchy()) return;
+    if (b->deferred_ || !b->awoken_ || !b->gameObject()->activeInHierarchy())
+        return;
     if (b->enabled_ && !b->enableCalled_)
         Enable(b);
     else if (!b->enabled_ && b->enableCalled_)
@@ -300,21 +331,26 @@ void Engine::PropagateActive(GameObject* object, bool parentActive, std::vector<
         object->activeInHierarchy_ = now;
         changed.push_back(object);
     }
-    for (Transform* child : object->transform_.children_) PropagateActive(child->gameObject(), now, changed);
+    for (Transform* child : object->transform_.children_)
+        PropagateActive(child->gameObject(), now, changed);
 }
 
 void Engine::RunActivationCallbacks(const std::vector<GameObject*>& changed) {
-    // Objects and components are freed only at the end of the frame, so the pointers stay good while callbacks
-    // run; indexes, not iterators, because a callback may add components.
+    // Objects and components are freed only at the end of the frame, so the pointers stay good while
+    // callbacks run; indexes, not iterators, because a callback may add components.
     for (GameObject* go : changed) {
         for (std::size_t k = 0; k < go->components_.size(); ++k) {
             auto* b = dynamic_cast<Behaviour*>(go->components_[k].get());
-            if (!b || b->deferred_) continue;
+            if (!b || b->deferred_)
+                continue;
             if (go->activeInHierarchy_) {
-                if (!b->awoken_) Awaken(b);
-                if (b->enabled_ && !b->enableCalled_ && go->activeInHierarchy_) Enable(b);
+                if (!b->awoken_)
+                    Awaken(b);
+                if (b->enabled_ && !b->enableCalled_ && go->activeInHierarchy_)
+                    Enable(b);
             } else {
-                if (b->enableCalled_) Disable(b);
+                if (b->enableCalled_)
+                    Disable(b);
                 routines_.StopAll(b);
             }
         }
@@ -325,37 +361,43 @@ void Engine::OnActiveChanged(GameObject* object) {
     Transform* parent = object->transform_.parent_;
     bool parentActive = parent ? parent->gameObject()->activeInHierarchy_ : true;
     // One list per nesting level (a callback may change activations again); a deque keeps the outer lists in
-    // place while a deeper level is added, and the lists keep their capacity, so steady play does not allocate.
-    if (activationDepth_ == activationScratch_.size()) activationScratch_.emplace_back();
+    // place while a deeper level is added, and the lists keep their capacity, so steady play does not
+    // allocate.
+    if (activationDepth_ == activationScratch_.size())
+        activationScratch_.emplace_back();
     std::vector<GameObject*>& changed = activationScratch_[activationDepth_];
     changed.clear();
     ++activationDepth_;
     PropagateActive(object, parentActive, changed);
-    if (!changed.empty()) RunActivationCallbacks(changed);
+    if (!changed.empty())
+        RunActivationCallbacks(changed);
     --activationDepth_;
 }
 
 void Engine::OnParentChanged(GameObject* object) {
     Transform* parent = object->transform_.parent_;
     Scene* oldScene = object->scene_;
-    if (oldScene) std::erase(oldScene->roots_, object);
+    if (oldScene)
+        std::erase(oldScene->roots_, object);
     Scene* newScene = parent ? parent->gameObject()->scene_ : (oldScene ? oldScene : activeScene_);
     std::vector<GameObject*> stack{object};
     while (!stack.empty()) {
         GameObject* g = stack.back();
         stack.pop_back();
         g->scene_ = newScene;
-        for (Transform* c : g->transform_.children_) stack.push_back(c->gameObject());
+        for (Transform* c : g->transform_.children_)
+            stack.push_back(c->gameObject());
     }
-    if (!parent && newScene) newScene->roots_.push_back(object);
+    if (!parent && newScene)
+        newScene->roots_.push_back(object);
     UpdateMarks(object, parent && parent->gameObject()->markedForDestroy_);
     OnActiveChanged(object);
 }
 
 void Engine::RegisterCollider(Collider* collider) {
     // Off until the next physics step places it: a new collider stands at the origin until then.
-    collider->bodyId_ =
-        physics_->Add(WorldShape(*collider), collider->isTrigger_, reinterpret_cast<std::uintptr_t>(collider), false);
+    collider->bodyId_ = physics_->Add(WorldShape(*collider), collider->isTrigger_,
+                                      reinterpret_cast<std::uintptr_t>(collider), false);
     collider->registryIndex_ = colliders_.size();
     colliders_.push_back(collider);
 }
@@ -390,11 +432,13 @@ void Engine::UpdateMarks(GameObject* object, bool parentMarked) {
 }
 
 void Engine::Destroy(GameObject* object) {
-    if (object) MarkForDestroy(object);
+    if (object)
+        MarkForDestroy(object);
 }
 
 void Engine::Destroy(Component* component) {
-    if (!component || component->markedForDestroy_) return;
+    if (!component || component->markedForDestroy_)
+        return;
     component->markedForDestroy_ = true;
     destroyComponentQueue_.push_back(component);
 }
@@ -403,13 +447,17 @@ void Engine::DestroyTree(GameObject* object) {
     // Callbacks for the whole tree first, while every object still exists.
     std::vector<GameObject*> tree{object};
     for (std::size_t i = 0; i < tree.size(); ++i)
-        for (Transform* c : tree[i]->transform_.children_) tree.push_back(c->gameObject());
+        for (Transform* c : tree[i]->transform_.children_)
+            tree.push_back(c->gameObject());
     for (GameObject* g : tree) {
         for (const auto& comp : g->components_) {
             auto* b = dynamic_cast<Behaviour*>(comp.get());
-            if (!b) continue;
-            if (b->enableCalled_) Disable(b);
-            if (b->awoken_) b->OnDestroy();
+            if (!b)
+                continue;
+            if (b->enableCalled_)
+                Disable(b);
+            if (b->awoken_)
+                b->OnDestroy();
             routines_.StopAll(b);
             routines_.CancelAllInvokes(b);
         }
@@ -442,7 +490,8 @@ void Engine::DestroyTree(GameObject* object) {
 }
 
 void Engine::DestroyMarked() {
-    // Destroy callbacks may destroy more; a bounded number of rounds keeps a misbehaving callback from spinning.
+    // Destroy callbacks may destroy more; a bounded number of rounds keeps a misbehaving callback from
+    // spinning.
     for (int round = 0; round < 16 && (!destroyQueue_.empty() || !destroyComponentQueue_.empty()); ++round) {
         std::vector<Ref<Component>> comps;
         comps.swap(destroyComponentQueue_);
@@ -451,10 +500,13 @@ void Engine::DestroyMarked() {
             if (!c)
                 continue;
             GameObject* go = c->gameObject();
-            if (go->markedForDestroy_) continue;  // goes with its object
+            if (go->markedForDestroy_)
+                continue;  // goes with its object
             if (auto* b = dynamic_cast<Behaviour*>(c)) {
-                if (b->enableCalled_) Disable(b);
-                if (b->awoken_) b->OnDestroy();
+                if (b->enableCalled_)
+                    Disable(b);
+                if (b->awoken_)
+                    b->OnDestroy();
             }
             std::erase_if(go->components_, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
         }
@@ -481,20 +533,26 @@ void Engine::DestroyMarked() {
     });
 }
 
-void Engine::RegisterScene(std::string name, SceneBuilder builder) { builders_[std::move(name)] = std::move(builder); }
+void Engine::RegisterScene(std::string name, SceneBuilder builder) {
+    builders_[std::move(name)] = std::move(builder);
+}
 
-bool Engine::IsSceneRegistered(std::string_view name) const { return builders_.count(std::string(name)) > 0; }
+bool Engine::IsSceneRegistered(std::string_view name) const {
+    return builders_.count(std::string(name)) > 0;
+}
 
 Scene* Engine::GetSceneByName(std::string_view name) const {
     for (const auto& s : scenes_)
-        if (s->loaded_ && s->name_ == name) return s.get();
+        if (s->loaded_ && s->name_ == name)
+            return s.get();
     return nullptr;
 }
 
 int Engine::loadedSceneCount() const {
     int n = 0;
     for (const auto& s : scenes_)
-        if (s->loaded_ && !s->persistent_) ++n;
+        if (s->loaded_ && !s->persistent_)
+            ++n;
     return n;
 }
 
@@ -521,14 +579,16 @@ Scene* Engine::LoadScene(std::string_view name, LoadSceneMode mode) {
 Scene* Engine::BuildScene(std::string_view name, LoadSceneMode mode) {
     if (mode == LoadSceneMode::Single) {
         for (const auto& s : scenes_)
-            if (s->loaded_ && !s->persistent_) UnloadScene(s.get());
+            if (s->loaded_ && !s->persistent_)
+                UnloadScene(s.get());
     }
     auto scene = std::make_unique<Scene>();
     scene->name_ = std::string(name);
     scene->handle_ = nextSceneHandle_++;
     Scene* raw = scene.get();
     scenes_.push_back(std::move(scene));
-    if (mode == LoadSceneMode::Single) activeScene_ = raw;
+    if (mode == LoadSceneMode::Single)
+        activeScene_ = raw;
     Scene* outer = buildingScene_;
     buildingScene_ = raw;
     {
@@ -543,7 +603,8 @@ Scene* Engine::BuildScene(std::string_view name, LoadSceneMode mode) {
 
 void Engine::UnloadScene(Scene* scene) {
     scene->loaded_ = false;
-    for (GameObject* root : scene->roots_) MarkForDestroy(root);
+    for (GameObject* root : scene->roots_)
+        MarkForDestroy(root);
 }
 
 std::shared_ptr<AsyncOperation> Engine::UnloadSceneAsync(std::string_view name) {
@@ -562,7 +623,8 @@ std::shared_ptr<AsyncOperation> Engine::UnloadSceneAsync(std::string_view name) 
                 activeScene_ = s.get();
                 break;
             }
-        if (!activeScene_) activeScene_ = scenes_.front().get();
+        if (!activeScene_)
+            activeScene_ = scenes_.front().get();
     }
     pendingUnloads_.push_back(op);
     return op;
@@ -584,7 +646,8 @@ void Engine::ProcessSceneRequests() {
 }
 
 void Engine::DontDestroyOnLoad(GameObject* object) {
-    if (!object) return;
+    if (!object)
+        return;
     if (object->transform_.parent_) {
         Log::Error("DontDestroyOnLoad only works for root objects: " + object->name());
         return;
@@ -598,13 +661,15 @@ void Engine::DontDestroyOnLoad(GameObject* object) {
         persistentScene_ = scene.get();
         scenes_.push_back(std::move(scene));
     }
-    if (object->scene_) std::erase(object->scene_->roots_, object);
+    if (object->scene_)
+        std::erase(object->scene_->roots_, object);
     std::vector<GameObject*> stack{object};
     while (!stack.empty()) {
         GameObject* g = stack.back();
         stack.pop_back();
         g->scene_ = persistentScene_;
-        for (Transform* c : g->transform_.children_) stack.push_back(c->gameObject());
+        for (Transform* c : g->transform_.children_)
+            stack.push_back(c->gameObject());
     }
     persistentScene_->roots_.push_back(object);
 }
@@ -624,29 +689,35 @@ const Prefab* Engine::LoadPrefab(std::string_view path) const {
 }
 
 GameObject* Engine::Instantiate(const Prefab* prefab, Transform* parent) {
-    if (!prefab) return nullptr;
+    if (!prefab)
+        return nullptr;
     ConstructionScope scope;
     GameObject* go = prefab->recipe_(parent);
-    if (go) go->SetPrefab(prefab);
+    if (go)
+        go->SetPrefab(prefab);
     return go;
 }
 
 void Engine::SetApplicationPaused(bool paused) {
     for (Behaviour* b : behaviours_)
-        if (b && b->awoken_ && b->gameObject()->activeInHierarchy()) b->OnApplicationPause(paused);
+        if (b && b->awoken_ && b->gameObject()->activeInHierarchy())
+            b->OnApplicationPause(paused);
 }
 
 void Engine::SetApplicationFocus(bool focused) {
     for (Behaviour* b : behaviours_)
-        if (b && b->awoken_ && b->gameObject()->activeInHierarchy()) b->OnApplicationFocus(focused);
+        if (b && b->awoken_ && b->gameObject()->activeInHierarchy())
+            b->OnApplicationFocus(focused);
 }
 
 void Destroy(GameObject* object) {
-    if (Engine* e = Engine::Current()) e->Destroy(object);
+    if (Engine* e = Engine::Current())
+        e->Destroy(object);
 }
 
 void Destroy(Component* component) {
-    if (Engine* e = Engine::Current()) e->Destroy(component);
+    if (Engine* e = Engine::Current())
+        e->Destroy(component);
 }
 
 }  // namespace engine

@@ -10,8 +10,10 @@ GameObject::GameObject(std::string name) : name_(std::move(name)) {}
 GameObject::~GameObject() {
     // Components go first (they may look at the object while they unregister), then the hierarchy links.
     components_.clear();
-    if (transform_.parent_) std::erase(transform_.parent_->children_, &transform_);
-    for (Transform* child : transform_.children_) child->parent_ = nullptr;
+    if (transform_.parent_)
+        std::erase(transform_.parent_->children_, &transform_);
+    for (Transform* child : transform_.children_)
+        child->parent_ = nullptr;
 }
 
 GameObject* GameObject::Create(std::string name, Transform* parent) {
@@ -25,16 +27,20 @@ GameObject* GameObject::Create(std::string name, Transform* parent) {
 
 GameObject* GameObject::Find(std::string_view name) {
     Engine* engine = Engine::Current();
-    if (!engine) return nullptr;
+    if (!engine)
+        return nullptr;
     for (const auto& go : engine->objects())
-        if (go->activeInHierarchy() && !go->isMarkedForDestroy() && go->name() == name) return go.get();
+        if (go->activeInHierarchy() && !go->isMarkedForDestroy() && go->name() == name)
+            return go.get();
     return nullptr;
 }
 
 void GameObject::SetActive(bool active) {
-    if (activeSelf_ == active) return;
+    if (activeSelf_ == active)
+        return;
     activeSelf_ = active;
-    if (Engine* engine = Engine::Current()) engine->OnActiveChanged(this);
+    if (Engine* engine = Engine::Current())
+        engine->OnActiveChanged(this);
 }
 
 Scene* GameObject::scene() const {
@@ -47,7 +53,8 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
     raw->gameObject_ = this;
     components_.push_back(std::move(component));
     raw->OnAttached();
-    if (Engine* engine = Engine::Current()) engine->OnComponentAttached(this, raw);
+    if (Engine* engine = Engine::Current())
+        engine->OnComponentAttached(this, raw);
 }
 
 }  // namespace engine

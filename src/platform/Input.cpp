@@ -10,7 +10,9 @@ void InputState::PointerDown(Vector2 position) {
     rawPosition_ = position;
 }
 
-void InputState::PointerMove(Vector2 position) { rawPosition_ = position; }
+void InputState::PointerMove(Vector2 position) {
+    rawPosition_ = position;
+}
 
 void InputState::PointerUp(Vector2 position) {
     rawHeld_ = false;
@@ -18,7 +20,9 @@ void InputState::PointerUp(Vector2 position) {
     rawPosition_ = position;
 }
 
-void InputState::BackKey() { pendingBack_ = true; }
+void InputState::BackKey() {
+    pendingBack_ = true;
+}
 
 void InputState::SetScreenSize(int width, int height) {
     width_ = width > 0 ? width : 1;
@@ -43,12 +47,26 @@ const InputState& State() {
 }
 }  // namespace
 
-bool Input::GetPointerDown() { return State().pointerDown(); }
-bool Input::GetPointer() { return State().pointerHeld(); }
-bool Input::GetPointerUp() { return State().pointerUp(); }
-Vector2 Input::pointerPosition() { return State().pointerPosition(); }
-bool Input::GetBackKeyDown() { return State().backKeyDown(); }
-int Screen::width() { return State().screenWidth(); }
-int Screen::height() { return State().screenHeight(); }
+bool Input::GetPointerDown() {
+    return State().pointerDown();
+}
+bool Input::GetPointer() {
+    return State().pointerHeld();
+}
+bool Input::GetPointerUp() {
+    return State().pointerUp();
+}
+Vector2 Input::pointerPosition() {
+    return State().pointerPosition();
+}
+bool Input::GetBackKeyDown() {
+    return State().backKeyDown();
+}
+int Screen::width() {
+    return State().screenWidth();
+}
+int Screen::height() {
+    return State().screenHeight();
+}
 
 }  // namespace engine

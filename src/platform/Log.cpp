@@ -27,7 +27,8 @@ LogState& State() {
 }
 
 std::shared_ptr<spdlog::logger> MakeStderrLogger() {
-    auto logger = std::make_shared<spdlog::logger>("brivo", std::make_shared<spdlog::sinks::stderr_sink_mt>());
+    auto logger =
+        std::make_shared<spdlog::logger>("brivo", std::make_shared<spdlog::sinks::stderr_sink_mt>());
     logger->set_pattern("%v");
     logger->set_level(spdlog::level::info);
     return logger;
@@ -39,24 +40,33 @@ void Write(LogLevel level, std::string_view message) {
     {
         std::lock_guard lock(s.mutex);
         if (s.stderrEnabled) {
-            if (!s.stderrLogger) s.stderrLogger = MakeStderrLogger();
-            s.stderrLogger->log(level == LogLevel::Error ? spdlog::level::err : spdlog::level::info, "{}", message);
+            if (!s.stderrLogger)
+                s.stderrLogger = MakeStderrLogger();
+            s.stderrLogger->log(level == LogLevel::Error ? spdlog::level::err : spdlog::level::info, "{}",
+                                message);
         }
         if (s.fileLogger) {
-            s.fileLogger->log(level == LogLevel::Error ? spdlog::level::err : spdlog::level::info, "{}", message);
+            s.fileLogger->log(level == LogLevel::Error ? spdlog::level::err : spdlog::level::info, "{}",
+                              message);
             s.fileLogger->flush();
         }
         listeners.reserve(s.listeners.size());
-        for (auto& [id, listener] : s.listeners) listeners.push_back(listener);
+        for (auto& [id, listener] : s.listeners)
+            listeners.push_back(listener);
     }
     // Listeners run outside the lock so that they may log or unsubscribe.
-    for (auto& listener : listeners) listener(level, message);
+    for (auto& listener : listeners)
+        listener(level, message);
 }
 
 }  // namespace
 
-void Log::Info(std::string_view message) { Write(LogLevel::Info, message); }
-void Log::Error(std::string_view message) { Write(LogLevel::Error, message); }
+void Log::Info(std::string_view message) {
+    Write(LogLevel::Info, message);
+}
+void Log::Error(std::string_view message) {
+    Write(LogLevel::Error, message);
+}
 
 int Log::AddListener(Listener listener) {
     LogState& s = State();

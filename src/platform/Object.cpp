@@ -45,11 +45,14 @@ Object::~Object() {
 
 Object* Object::Resolve(std::uint32_t slot, std::uint32_t generation) {
     Registry& r = TheRegistry();
-    if (slot >= r.slots.size()) return nullptr;
+    if (slot >= r.slots.size())
+        return nullptr;
     const Slot& s = r.slots[slot];
     return s.generation == generation ? s.object : nullptr;
 }
 
-std::size_t Object::LiveCount() { return TheRegistry().live; }
+std::size_t Object::LiveCount() {
+    return TheRegistry().live;
+}
 
 }  // namespace engine

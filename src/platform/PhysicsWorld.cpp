@@ -184,9 +184,11 @@ struct PhysicsWorld::Impl {
         std::sort(moved.begin(), moved.end());
         moved.erase(std::unique(moved.begin(), moved.end()), moved.end());
         for (BodyId id : moved) {
-            if (id < 0 || static_cast<std::size_t>(id) >= bodies.size() || !bodies[id]) continue;
+            if (id < 0 || static_cast<std::size_t>(id) >= bodies.size() || !bodies[id])
+                continue;
             btCollisionObject& object = bodies[id]->object;
-            if (object.getBroadphaseHandle()) world.updateSingleAabb(&object);
+            if (object.getBroadphaseHandle())
+                world.updateSingleAabb(&object);
         }
         moved.clear();
     }

@@ -6,7 +6,8 @@
 namespace engine {
 
 void Resources::Register(std::string path, Prefab::Recipe recipe) {
-    if (Engine* e = Engine::Current()) e->RegisterPrefab(std::move(path), std::move(recipe));
+    if (Engine* e = Engine::Current())
+        e->RegisterPrefab(std::move(path), std::move(recipe));
 }
 
 const Prefab* Resources::Load(std::string_view path) {
@@ -15,7 +16,8 @@ const Prefab* Resources::Load(std::string_view path) {
 }
 
 void Resources::UnloadUnusedAssets() {
-    if (Engine* e = Engine::Current()) ++e->unloadAssetsCount();
+    if (Engine* e = Engine::Current())
+        ++e->unloadAssetsCount();
 }
 
 int Resources::unloadCount() {
@@ -24,7 +26,8 @@ int Resources::unloadCount() {
 }
 
 void GC::Collect() {
-    if (Engine* e = Engine::Current()) ++e->collectCount();
+    if (Engine* e = Engine::Current())
+        ++e->collectCount();
 }
 
 int GC::collectCount() {
@@ -38,7 +41,8 @@ GameObject* Instantiate(const Prefab* prefab, Transform* parent) {
 }
 
 GameObject* Instantiate(const GameObject* original, Transform* parent) {
-    if (!original) return nullptr;
+    if (!original)
+        return nullptr;
     if (!original->prefab()) {
         Log::Error("Instantiate: '" + original->name() + "' was not built from a prefab");
         return nullptr;

@@ -18,7 +18,8 @@ struct FramePool {
     std::vector<void*> free[kClasses];
     ~FramePool() {
         for (auto& list : free)
-            for (void* p : list) std::free(p);
+            for (void* p : list)
+                std::free(p);
     }
 };
 
@@ -39,11 +40,13 @@ void* Routine::promise_type::operator new(std::size_t size) {
             return p;
         }
         void* p = std::malloc(cls * kClassBytes);
-        if (!p) throw std::bad_alloc();
+        if (!p)
+            throw std::bad_alloc();
         return p;
     }
     void* p = std::malloc(size);
-    if (!p) throw std::bad_alloc();
+    if (!p)
+        throw std::bad_alloc();
     return p;
 }
 
@@ -56,22 +59,27 @@ void Routine::promise_type::operator delete(void* p, std::size_t size) {
     std::free(p);
 }
 
-void Routine::promise_type::unhandled_exception() { Log::Error("routine ended by an exception"); }
+void Routine::promise_type::unhandled_exception() {
+    Log::Error("routine ended by an exception");
+}
 
 std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(
     std::coroutine_handle<promise_type> h) noexcept {
     promise_type& p = h.promise();
     if (p.parent) {
-        if (auto* s = RoutineScheduler::Current()) s->SetLeaf(p.slot, p.parent);
+        if (auto* s = RoutineScheduler::Current())
+            s->SetLeaf(p.slot, p.parent);
         return p.parent;
     }
-    if (auto* s = RoutineScheduler::Current()) s->MarkFinished(p.slot);
+    if (auto* s = RoutineScheduler::Current())
+        s->MarkFinished(p.slot);
     return std::noop_coroutine();
 }
 
 Routine& Routine::operator=(Routine&& o) noexcept {
     if (this != &o) {
-        if (handle_) handle_.destroy();
+        if (handle_)
+            handle_.destroy();
         handle_ = o.handle_;
         o.handle_ = {};
     }
@@ -79,27 +87,32 @@ Routine& Routine::operator=(Routine&& o) noexcept {
 }
 
 Routine::~Routine() {
-    if (handle_) handle_.destroy();
+    if (handle_)
+        handle_.destroy();
 }
 
 std::coroutine_handle<> Routine::await_suspend(std::coroutine_handle<promise_type> parent) {
     promise_type& child = handle_.promise();
     child.slot = parent.promise().slot;
     child.parent = parent;
-    if (auto* s = RoutineScheduler::Current()) s->SetLeaf(child.slot, handle_);
+    if (auto* s = RoutineScheduler::Current())
+        s->SetLeaf(child.slot, handle_);
     return handle_;
 }
 
 void NextFrame::await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
-    if (auto* s = RoutineScheduler::Current()) s->SuspendForFrame(h.promise().slot, h);
+    if (auto* s = RoutineScheduler::Current())
+        s->SuspendForFrame(h.promise().slot, h);
 }
 
 void WaitForSeconds::await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
-    if (auto* s = RoutineScheduler::Current()) s->SuspendForGameTime(h.promise().slot, h, seconds);
+    if (auto* s = RoutineScheduler::Current())
+        s->SuspendForGameTime(h.promise().slot, h, seconds);
 }
 
 void WaitForSecondsRealtime::await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
-    if (auto* s = RoutineScheduler::Current()) s->SuspendForRealTime(h.promise().slot, h, seconds);
+    if (auto* s = RoutineScheduler::Current())
+        s->SuspendForRealTime(h.promise().slot, h, seconds);
 }
 
 }  // namespace engine

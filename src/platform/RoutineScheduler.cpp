@@ -19,11 +19,15 @@ RoutineScheduler::RoutineScheduler() : previous_(gCurrent) {
 
 RoutineScheduler::~RoutineScheduler() {
     for (Slot& s : slots_)
-        if (s.inUse && s.top) s.top.destroy();
-    if (gCurrent == this) gCurrent = previous_;
+        if (s.inUse && s.top)
+            s.top.destroy();
+    if (gCurrent == this)
+        gCurrent = previous_;
 }
 
-RoutineScheduler* RoutineScheduler::Current() { return gCurrent; }
+RoutineScheduler* RoutineScheduler::Current() {
+    return gCurrent;
+}
 
 void RoutineScheduler::SetNow(std::uint64_t frame, double gameTime, double realTime) {
     frame_ = frame;
@@ -38,7 +42,8 @@ void RoutineScheduler::CopyName(char (&dst)[kNameLength], std::string_view name)
 }
 
 RoutineHandle RoutineScheduler::Start(Behaviour* owner, std::string_view name, Routine routine) {
-    if (!routine.valid()) return {};
+    if (!routine.valid())
+        return {};
     int slot;
     if (!freeSlots_.empty()) {
         slot = freeSlots_.back();
@@ -74,12 +79,14 @@ void RoutineScheduler::Resume(int slot) {
     // The slot table may have grown while the routine ran.
     Slot& s = slots_[idx];
     s.running = false;
-    if (s.finished || s.cancelled) Release(slot);
+    if (s.finished || s.cancelled)
+        Release(slot);
 }
 
 void RoutineScheduler::Release(int slot) {
     Slot& s = slots_[static_cast<std::size_t>(slot)];
-    if (!s.inUse) return;
+    if (!s.inUse)
+        return;
     auto top = s.top;
     s.top = {};
     s.leaf = {};
@@ -89,11 +96,13 @@ void RoutineScheduler::Release(int slot) {
     std::erase(active_, slot);
     freeSlots_.push_back(slot);
     // Destroying the outermost frame destroys the nested routines it awaits.
-    if (top) top.destroy();
+    if (top)
+        top.destroy();
 }
 
 void RoutineScheduler::Stop(RoutineHandle handle) {
-    if (!IsRunning(handle)) return;
+    if (!IsRunning(handle))
+        return;
     Slot& s = slots_[static_cast<std::size_t>(handle.slot)];
     if (s.running) {
         s.cancelled = true;  // released when it next suspends
@@ -113,12 +122,14 @@ void RoutineScheduler::StopByName(const Behaviour* owner, std::string_view name)
 void RoutineScheduler::StopAll(const Behaviour* owner) {
     for (std::size_t i = 0; i < slots_.size(); ++i) {
         Slot& s = slots_[i];
-        if (s.inUse && !s.cancelled && s.owner == owner) Stop({static_cast<int>(i), s.generation});
+        if (s.inUse && !s.cancelled && s.owner == owner)
+            Stop({static_cast<int>(i), s.generation});
     }
 }
 
 bool RoutineScheduler::IsRunning(RoutineHandle handle) const {
-    if (handle.slot < 0 || static_cast<std::size_t>(handle.slot) >= slots_.size()) return false;
+    if (handle.slot < 0 || static_cast<std::size_t>(handle.slot) >= slots_.size())
+        return false;
     const Slot& s = slots_[static_cast<std::size_t>(handle.slot)];
     return s.inUse && !s.cancelled && !s.finished && s.generation == handle.generation;
 }
@@ -126,24 +137,31 @@ bool RoutineScheduler::IsRunning(RoutineHandle handle) const {
 int RoutineScheduler::RunningCount(const Behaviour* owner, std::string_view name) const {
     int n = 0;
     for (const Slot& s : slots_)
-        if (s.inUse && !s.cancelled && !s.finished && s.owner == owner && name == s.name) ++n;
+        if (s.inUse && !s.cancelled && !s.finished && s.owner == owner && name == s.name)
+            ++n;
     return n;
 }
 
 int RoutineScheduler::RunningCount() const {
     int n = 0;
     for (const Slot& s : slots_)
-        if (s.inUse && !s.cancelled && !s.finished) ++n;
+        if (s.inUse && !s.cancelled && !s.finished)
+            ++n;
     return n;
 }
 
 bool RoutineScheduler::Due(const Slot& s) const {
-    if (!s.inUse || s.running || s.cancelled || s.finished || s.suspendFrame >= frame_) return false;
+    if (!s.inUse || s.running || s.cancelled || s.finished || s.suspendFrame >= frame_)
+        return false;
     switch (s.wait) {
-        case Wait::Frame: return true;
-        case Wait::GameTime: return gameTime_ >= s.wakeTime;
-        case Wait::RealTime: return realTime_ >= s.wakeTime;
-        case Wait::None: return false;
+        case Wait::Frame:
+            return true;
+        case Wait::GameTime:
+            return gameTime_ >= s.wakeTime;
+        case Wait::RealTime:
+            return realTime_ >= s.wakeTime;
+        case Wait::None:
+            return false;
     }
     return false;
 }
@@ -152,12 +170,14 @@ void RoutineScheduler::ResumeDue() {
     resumeScratch_.assign(active_.begin(), active_.end());
     for (int slot : resumeScratch_) {
         const Slot& s = slots_[static_cast<std::size_t>(slot)];
-        if (Due(s)) Resume(slot);
+        if (Due(s))
+            Resume(slot);
     }
 }
 
 void RoutineScheduler::SuspendForFrame(int slot, std::coroutine_handle<> leaf) {
-    if (slot < 0) return;
+    if (slot < 0)
+        return;
     Slot& s = slots_[static_cast<std::size_t>(slot)];
     s.leaf = leaf;
     s.wait = Wait::Frame;
@@ -165,7 +185,8 @@ void RoutineScheduler::SuspendForFrame(int slot, std::coroutine_handle<> leaf) {
 }
 
 void RoutineScheduler::SuspendForGameTime(int slot, std::coroutine_handle<> leaf, float seconds) {
-    if (slot < 0) return;
+    if (slot < 0)
+        return;
     Slot& s = slots_[static_cast<std::size_t>(slot)];
     s.leaf = leaf;
     s.wait = Wait::GameTime;
@@ -174,7 +195,8 @@ void RoutineScheduler::SuspendForGameTime(int slot, std::coroutine_handle<> leaf
 }
 
 void RoutineScheduler::SuspendForRealTime(int slot, std::coroutine_handle<> leaf, float seconds) {
-    if (slot < 0) return;
+    if (slot < 0)
+        return;
     Slot& s = slots_[static_cast<std::size_t>(slot)];
     s.leaf = leaf;
     s.wait = Wait::RealTime;
@@ -183,16 +205,19 @@ void RoutineScheduler::SuspendForRealTime(int slot, std::coroutine_handle<> leaf
 }
 
 void RoutineScheduler::SetLeaf(int slot, std::coroutine_handle<> leaf) {
-    if (slot >= 0) slots_[static_cast<std::size_t>(slot)].leaf = leaf;
+    if (slot >= 0)
+        slots_[static_cast<std::size_t>(slot)].leaf = leaf;
 }
 
 void RoutineScheduler::MarkFinished(int slot) {
-    if (slot >= 0) slots_[static_cast<std::size_t>(slot)].finished = true;
+    if (slot >= 0)
+        slots_[static_cast<std::size_t>(slot)].finished = true;
 }
 
 void RoutineScheduler::Invoke(Behaviour* owner, std::string_view name, float delaySeconds,
                               std::function<void()> call) {
-    PendingInvoke p{owner, {}, gameTime_ + static_cast<double>(delaySeconds), frame_, nextOrder_++, std::move(call)};
+    PendingInvoke p{owner,  {},           gameTime_ + static_cast<double>(delaySeconds),
+                    frame_, nextOrder_++, std::move(call)};
     CopyName(p.name, name);
     invokes_.push_back(std::move(p));
 }
@@ -221,10 +246,12 @@ void RoutineScheduler::RunDueInvokes() {
             ++it;
         }
     }
-    std::stable_sort(invokeScratch_.begin(), invokeScratch_.end(), [](const PendingInvoke& a, const PendingInvoke& b) {
-        return a.dueTime != b.dueTime ? a.dueTime < b.dueTime : a.order < b.order;
-    });
-    for (PendingInvoke& p : invokeScratch_) p.call();
+    std::stable_sort(invokeScratch_.begin(), invokeScratch_.end(),
+                     [](const PendingInvoke& a, const PendingInvoke& b) {
+                         return a.dueTime != b.dueTime ? a.dueTime < b.dueTime : a.order < b.order;
+                     });
+    for (PendingInvoke& p : invokeScratch_)
+        p.call();
     invokeScratch_.clear();
 }
 

@@ -4,7 +4,8 @@
 namespace engine {
 
 void SceneManager::Register(std::string name, SceneBuilder builder) {
-    if (Engine* e = Engine::Current()) e->RegisterScene(std::move(name), std::move(builder));
+    if (Engine* e = Engine::Current())
+        e->RegisterScene(std::move(name), std::move(builder));
 }
 
 bool SceneManager::IsRegistered(std::string_view name) {
@@ -13,7 +14,8 @@ bool SceneManager::IsRegistered(std::string_view name) {
 }
 
 std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(std::string_view name, LoadSceneMode mode) {
-    if (Engine* e = Engine::Current()) return e->LoadSceneAsync(name, mode);
+    if (Engine* e = Engine::Current())
+        return e->LoadSceneAsync(name, mode);
     auto op = std::make_shared<AsyncOperation>();
     op->isDone = true;
     return op;
@@ -25,7 +27,8 @@ Scene* SceneManager::LoadScene(std::string_view name, LoadSceneMode mode) {
 }
 
 std::shared_ptr<AsyncOperation> SceneManager::UnloadSceneAsync(std::string_view name) {
-    if (Engine* e = Engine::Current()) return e->UnloadSceneAsync(name);
+    if (Engine* e = Engine::Current())
+        return e->UnloadSceneAsync(name);
     auto op = std::make_shared<AsyncOperation>();
     op->isDone = true;
     return op;
@@ -47,7 +50,8 @@ int SceneManager::sceneCount() {
 }
 
 void SceneManager::DontDestroyOnLoad(GameObject* object) {
-    if (Engine* e = Engine::Current()) e->DontDestroyOnLoad(object);
+    if (Engine* e = Engine::Current())
+        e->DontDestroyOnLoad(object);
 }
 
 }  // namespace engine

@@ -11,19 +11,37 @@ const TimeState& State() {
 }
 }  // namespace
 
-float Time::time() { return static_cast<float>(State().time); }
-float Time::unscaledTime() { return static_cast<float>(State().unscaledTime); }
-float Time::realtimeSinceStartup() { return static_cast<float>(State().unscaledTime); }
-float Time::deltaTime() { return State().deltaTime; }
-float Time::unscaledDeltaTime() { return State().unscaledDeltaTime; }
-float Time::timeScale() { return State().timeScale; }
+float Time::time() {
+    return static_cast<float>(State().time);
+}
+float Time::unscaledTime() {
+    return static_cast<float>(State().unscaledTime);
+}
+float Time::realtimeSinceStartup() {
+    return static_cast<float>(State().unscaledTime);
+}
+float Time::deltaTime() {
+    return State().deltaTime;
+}
+float Time::unscaledDeltaTime() {
+    return State().unscaledDeltaTime;
+}
+float Time::timeScale() {
+    return State().timeScale;
+}
 void Time::SetTimeScale(float scale) {
-    if (Engine* e = Engine::Current()) e->time().timeScale = scale < 0 ? 0 : scale;
+    if (Engine* e = Engine::Current())
+        e->time().timeScale = scale < 0 ? 0 : scale;
 }
-int Time::targetFrameRate() { return State().targetFrameRate; }
+int Time::targetFrameRate() {
+    return State().targetFrameRate;
+}
 void Time::SetTargetFrameRate(int fps) {
-    if (Engine* e = Engine::Current()) e->time().targetFrameRate = fps;
+    if (Engine* e = Engine::Current())
+        e->time().targetFrameRate = fps;
 }
-std::uint64_t Time::frameCount() { return State().frameCount; }
+std::uint64_t Time::frameCount() {
+    return State().frameCount;
+}
 
 }  // namespace engine

@@ -8,15 +8,18 @@
 namespace engine {
 
 void Transform::Invalidate() {
-    if (!worldValid_) return;
+    if (!worldValid_)
+        return;
     worldValid_ = false;
-    for (Transform* child : children_) child->Invalidate();
+    for (Transform* child : children_)
+        child->Invalidate();
 }
 
 // The world matrix is the product of the local placements level by level, which stays right under a
 // non-uniformly scaled ancestor with a turned object in between.
 void Transform::UpdateWorld() const {
-    if (worldValid_) return;
+    if (worldValid_)
+        return;
     const Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
     if (parent_) {
         parent_->UpdateWorld();
@@ -72,7 +75,8 @@ void Transform::SetPosition(Vector3 world) {
 
 void Transform::SetRotation(Quaternion world) {
     world = Quaternion::Normalize(world);
-    localRotation_ = parent_ ? Quaternion::Normalize(Quaternion::Inverse(parent_->rotation()) * world) : world;
+    localRotation_ =
+        parent_ ? Quaternion::Normalize(Quaternion::Inverse(parent_->rotation()) * world) : world;
     Invalidate();
 }
 
@@ -102,48 +106,58 @@ void Transform::RotateAround(Vector3 point, Vector3 axis, float degrees) {
 
 void Transform::LookAt(Vector3 worldTarget, Vector3 worldUp) {
     Vector3 dir = worldTarget - position();
-    if (dir.sqrMagnitude() > 0.0f) SetRotation(Quaternion::LookRotation(dir, worldUp));
+    if (dir.sqrMagnitude() > 0.0f)
+        SetRotation(Quaternion::LookRotation(dir, worldUp));
 }
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
-    if (parent == parent_ || parent == this || (parent && parent->IsChildOf(this))) return;
+    if (parent == parent_ || parent == this || (parent && parent->IsChildOf(this)))
+        return;
     Vector3 worldPos = position();
     Quaternion worldRot = rotation();
     Vector3 worldScale = lossyScale();
-    if (parent_) std::erase(parent_->children_, this);
+    if (parent_)
+        std::erase(parent_->children_, this);
     parent_ = parent;
-    if (parent_) parent_->children_.push_back(this);
+    if (parent_)
+        parent_->children_.push_back(this);
     Invalidate();
     if (worldPositionStays) {
         SetPosition(worldPos);
         SetRotation(worldRot);
         Vector3 ps = parent_ ? parent_->lossyScale() : Vector3::one();
-        localScale_ = {ps.x != 0 ? worldScale.x / ps.x : worldScale.x, ps.y != 0 ? worldScale.y / ps.y : worldScale.y,
+        localScale_ = {ps.x != 0 ? worldScale.x / ps.x : worldScale.x,
+                       ps.y != 0 ? worldScale.y / ps.y : worldScale.y,
                        ps.z != 0 ? worldScale.z / ps.z : worldScale.z};
         Invalidate();
     }
-    if (Engine* engine = Engine::Current()) engine->OnParentChanged(gameObject_);
+    if (Engine* engine = Engine::Current())
+        engine->OnParentChanged(gameObject_);
 }
 
 Transform* Transform::root() {
     Transform* t = this;
-    while (t->parent_) t = t->parent_;
+    while (t->parent_)
+        t = t->parent_;
     return t;
 }
 
 Transform* Transform::GetChild(int index) const {
-    if (index < 0 || index >= childCount()) return nullptr;
+    if (index < 0 || index >= childCount())
+        return nullptr;
     return children_[static_cast<std::size_t>(index)];
 }
 
 int Transform::GetSiblingIndex() const {
-    if (!parent_) return 0;
+    if (!parent_)
+        return 0;
     auto it = std::find(parent_->children_.begin(), parent_->children_.end(), this);
     return static_cast<int>(it - parent_->children_.begin());
 }
 
 void Transform::SetSiblingIndex(int index) {
-    if (!parent_) return;
+    if (!parent_)
+        return;
     auto& siblings = parent_->children_;
     std::erase(siblings, this);
     index = std::clamp(index, 0, static_cast<int>(siblings.size()));
@@ -162,7 +176,8 @@ Transform* Transform::Find(std::string_view path) const {
                 break;
             }
         }
-        if (!next) return nullptr;
+        if (!next)
+            return nullptr;
         current = next;
         path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
     }
@@ -171,7 +186,8 @@ Transform* Transform::Find(std::string_view path) const {
 
 bool Transform::IsChildOf(const Transform* other) const {
     for (const Transform* t = this; t; t = t->parent_)
-        if (t == other) return true;
+        if (t == other)
+            return true;
     return false;
 }
 

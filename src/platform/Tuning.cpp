@@ -16,7 +16,8 @@ namespace {
 
 struct Values {
     std::string origin;
-    // Leaves of the file by dotted path: numbers, or arrays of numbers; anything else is kept as "not numbers".
+    // Leaves of the file by dotted path: numbers, or arrays of numbers; anything else is kept as "not
+    // numbers".
     std::map<std::string, std::vector<double>, std::less<>> numbers;
     std::set<std::string, std::less<>> others;
     std::set<std::string, std::less<>> reported;
@@ -56,7 +57,8 @@ void Flatten(const nlohmann::json& node, const std::string& path, Values& out) {
 const std::vector<double>* Find(std::string_view key, std::size_t count, const char* expected) {
     Values& v = State();
     auto it = v.numbers.find(key);
-    if (it != v.numbers.end() && it->second.size() == count) return &it->second;
+    if (it != v.numbers.end() && it->second.size() == count)
+        return &it->second;
     bool present = it != v.numbers.end() || v.others.count(key) > 0;
     if (present && v.reported.insert(std::string(key)).second)
         Log::Error("tuning: " + v.origin + ": '" + std::string(key) + "' must be " + expected +
@@ -97,7 +99,9 @@ bool Tuning::Load(const std::string& path, std::string& error) {
     return LoadText(text.str(), path, error);
 }
 
-void Tuning::Clear() { State() = Values{}; }
+void Tuning::Clear() {
+    State() = Values{};
+}
 
 float Tuning::GetFloat(std::string_view key, float def) {
     const std::vector<double>* n = Find(key, 1, "a number");
@@ -106,7 +110,8 @@ float Tuning::GetFloat(std::string_view key, float def) {
 
 int Tuning::GetInt(std::string_view key, int def) {
     const std::vector<double>* n = Find(key, 1, "a whole number");
-    if (!n) return def;
+    if (!n)
+        return def;
     double value = (*n)[0];
     if (value != std::floor(value) || std::fabs(value) > 1e9) {
         if (State().reported.insert(std::string(key)).second)
@@ -119,9 +124,11 @@ int Tuning::GetInt(std::string_view key, int def) {
 
 Vector3 Tuning::GetVector3(std::string_view key, Vector3 def) {
     const std::vector<double>* n = Find(key, 3, "a list of three numbers");
-    if (!n) return def;
+    if (!n)
+        return def;
     for (double d : *n)
-        if (!std::isfinite(d)) return def;
+        if (!std::isfinite(d))
+            return def;
     return {static_cast<float>((*n)[0]), static_cast<float>((*n)[1]), static_cast<float>((*n)[2])};
 }
 

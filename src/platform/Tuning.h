@@ -1,6 +1,6 @@
-// Numbers a designer tunes, read from a JSON file (assets/tuning.json) with clear errors. Values are looked up
-// by a dotted path ("camera.gamePlay.offset"); every lookup names its built-in default, which holds when the
-// file is missing, damaged or lacks the key. A present value of the wrong kind is reported once.
+// Numbers a designer tunes, read from a JSON file (assets/tuning.json) with clear errors. Values are looked
+// up by a dotted path ("camera.gamePlay.offset"); every lookup names its built-in default, which holds when
+// the file is missing, damaged or lacks the key. A present value of the wrong kind is reported once.
 #pragma once
 
 #include <string>
@@ -11,7 +11,7 @@
 namespace engine {
 
 class Tuning {
-public:
+  public:
     // Replaces what was loaded; false with the reason in `error` (the defaults then hold).
     static bool Load(const std::string& path, std::string& error);
     static bool LoadText(std::string_view json, std::string_view origin, std::string& error);

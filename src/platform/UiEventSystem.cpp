@@ -122,7 +122,8 @@ const std::vector<Canvas*>& UiEventSystem::canvases() {
     for (std::size_t i = 1; i < roots_.size(); ++i) {
         Canvas* c = roots_[i];
         std::size_t j = i;
-        for (; j > 0 && roots_[j - 1]->sortingOrder > c->sortingOrder; --j) roots_[j] = roots_[j - 1];
+        for (; j > 0 && roots_[j - 1]->sortingOrder > c->sortingOrder; --j)
+            roots_[j] = roots_[j - 1];
         roots_[j] = c;
     }
     return roots_;

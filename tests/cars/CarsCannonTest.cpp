@@ -277,7 +277,8 @@ TEST_F(CannonTest, GrazingALiveTrainPaysANearMissThatACrashCancels) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         World w;
-        auto* currency = engine::GameObject::Create("CurrencyManager")->AddComponent<Brivo::CurrencyManager>();
+        auto* currency =
+            engine::GameObject::Create("CurrencyManager")->AddComponent<Brivo::CurrencyManager>();
         engine::GameObject::Create("NearMissAnimManager")->AddComponent<Brivo::NearMissAnimManager>();
         w.StartRun();
         w.UseParking(Parking::ParkingType::_10);

@@ -1,5 +1,5 @@
-// A fresh engine on a simulated clock with the real main and level scenes, a fresh preferences store, and a log
-// of the game, level and board hooks in the order they were raised.
+// A fresh engine on a simulated clock with the real main and level scenes, a fresh preferences store, and a
+// log of the game, level and board hooks in the order they were raised.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -73,8 +73,8 @@ class Game {
         }
     }
     void StepSeconds(double seconds) { Step(static_cast<int>(seconds * 60 + 0.5)); }
-    // Runs the start-up to its end: the car cannon shows the loading screen at once, the level loads, the main
-    // menu comes 1.2 s in and input 0.6 s after that.
+    // Runs the start-up to its end: the car cannon shows the loading screen at once, the level loads, the
+    // main menu comes 1.2 s in and input 0.6 s after that.
     void FinishLoad() { StepSeconds(1.9); }
     std::vector<std::string> TakeHooks() { return std::exchange(hooks, {}); }
     int Count(const std::string& hook) const {

@@ -30,9 +30,9 @@ TEST_F(LevelManagerTest, FirstLoadLeavesTheBoardsAloneAndWaitsForATap) {
     EXPECT_TRUE(g.game->allowTapToDrive);
     g.FinishLoad();
     // The only boards of the start-up are the car cannon's: the loading screen at once, the menu at 1.2 s.
-    EXPECT_EQ(g.TakeHooks(),
-              (std::vector<std::string>{"OnBoardHide:mainMenu", "OnBoardShow:loadingScreen", "OnLevelLoadIsDone",
-                                        "OnBoardHide:loadingScreen", "OnBoardShow:mainMenu"}));
+    EXPECT_EQ(g.TakeHooks(), (std::vector<std::string>{"OnBoardHide:mainMenu", "OnBoardShow:loadingScreen",
+                                                       "OnLevelLoadIsDone", "OnBoardHide:loadingScreen",
+                                                       "OnBoardShow:mainMenu"}));
     EXPECT_TRUE(g.levels->isLevelLoaded);
     EXPECT_FALSE(g.levels->loadingLevel);
     EXPECT_FALSE(g.levels->bypassFirst);

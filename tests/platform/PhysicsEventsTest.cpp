@@ -168,8 +168,8 @@ TEST_F(PhysicsEventsTest, PartsOfOneBodyDoNotTouchEachOther) {
     EXPECT_EQ(Contacts(), (CallLog{"car.Collision train", "front.Collision car", "train.Collision car"}));
 }
 
-// A piece that pivots at its holder and carries its volume far out on a centre offset, as train pieces do. The
-// volume must stand where the holder's placement puts it, also when the holder is mirrored and turned.
+// A piece that pivots at its holder and carries its volume far out on a centre offset, as train pieces do.
+// The volume must stand where the holder's placement puts it, also when the holder is mirrored and turned.
 TEST_F(PhysicsEventsTest, CentreOffsetFollowsTurnedAndMirroredParents) {
     struct Case {
         Vector3 holderScale;

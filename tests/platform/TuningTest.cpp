@@ -1,5 +1,5 @@
-// Designer values: what a file gives, what holds when it is missing, damaged or of the wrong kind, and that the
-// reasons are said once and clearly.
+// Designer values: what a file gives, what holds when it is missing, damaged or of the wrong kind, and that
+// the reasons are said once and clearly.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,11 +12,12 @@ namespace engine {
 namespace {
 
 class TuningTest : public testing::Test {
-protected:
+  protected:
     TuningTest() {
         Log::SetStderrEnabled(false);
         listener_ = Log::AddListener([this](LogLevel level, std::string_view text) {
-            if (level == LogLevel::Error) errors.emplace_back(text);
+            if (level == LogLevel::Error)
+                errors.emplace_back(text);
         });
     }
     ~TuningTest() override {
@@ -26,7 +27,7 @@ protected:
     }
     std::vector<std::string> errors;
 
-private:
+  private:
     int listener_ = 0;
 };
 
@@ -48,7 +49,8 @@ TEST_F(TuningTest, ValuesComeFromTheFileAndDefaultsFillTheGaps) {
 
 TEST_F(TuningTest, WrongKindsKeepTheDefaultAndAreReportedOnce) {
     std::string error;
-    ASSERT_TRUE(Tuning::LoadText(R"({"a": "fast", "b": [1, 2], "c": 2.5, "d": [1, "x", 3]})", "t.json", error));
+    ASSERT_TRUE(
+        Tuning::LoadText(R"({"a": "fast", "b": [1, 2], "c": 2.5, "d": [1, "x", 3]})", "t.json", error));
     struct Case {
         const char* key;
         const char* kind;

@@ -15,7 +15,8 @@ namespace fs = std::filesystem;
 TEST(HeadlessRunner, BadScriptLineExitsTwoAndRunsNothing) {
     ScratchDir dir("badscript");
     dir.Write("s.txt", "at 0.1 dump\n# fine\nat 0.2 fly 1 2\n");
-    RunResult r = RunBrivo({"--headless", "--data-dir", "d", "--script", "s.txt", "--trace", "t.jsonl"}, dir.path());
+    RunResult r =
+        RunBrivo({"--headless", "--data-dir", "d", "--script", "s.txt", "--trace", "t.jsonl"}, dir.path());
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_NE(r.err.find("script:3:"), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(dir / "t.jsonl")) << "nothing may run after a bad script";
@@ -58,8 +59,8 @@ TEST(HeadlessRunner, SameSeedAndScriptGiveTheSameTrace) {
     ScratchDir dir("determinism");
     dir.Write("s.txt", "at 0.5 dump\nat 1.0 tap 0.5 0.1\nat 2.0 dump\nat 3 quit\n");
     for (const char* name : {"a", "b"}) {
-        RunResult r = RunBrivo({"--headless", "--seed", "7", "--data-dir", std::string("d") + name, "--script",
-                                "s.txt", "--trace", std::string(name) + ".jsonl"},
+        RunResult r = RunBrivo({"--headless", "--seed", "7", "--data-dir", std::string("d") + name,
+                                "--script", "s.txt", "--trace", std::string(name) + ".jsonl"},
                                dir.path());
         ASSERT_EQ(r.exitCode, 0) << r.err;
     }

@@ -42,7 +42,8 @@ std::vector<std::string> ReadLines(const fs::path& path) {
     std::vector<std::string> lines;
     std::ifstream in(path);
     for (std::string line; std::getline(in, line);)
-        if (!line.empty()) lines.push_back(line);
+        if (!line.empty())
+            lines.push_back(line);
     return lines;
 }
 
@@ -50,7 +51,8 @@ RunResult RunBrivo(const std::vector<std::string>& args, const fs::path& workDir
     fs::path outPath = workDir / ".stdout", errPath = workDir / ".stderr";
     pid_t pid = ::fork();
     if (pid == 0) {
-        if (::chdir(workDir.c_str()) != 0) ::_exit(127);
+        if (::chdir(workDir.c_str()) != 0)
+            ::_exit(127);
         int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ::dup2(out, 1);
@@ -58,7 +60,8 @@ RunResult RunBrivo(const std::vector<std::string>& args, const fs::path& workDir
         std::vector<std::string> argv{BRIVO_BINARY};
         argv.insert(argv.end(), args.begin(), args.end());
         std::vector<char*> cargs;
-        for (auto& a : argv) cargs.push_back(a.data());
+        for (auto& a : argv)
+            cargs.push_back(a.data());
         cargs.push_back(nullptr);
         ::execv(cargs[0], cargs.data());
         ::_exit(127);

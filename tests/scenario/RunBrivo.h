@@ -15,7 +15,7 @@ struct RunResult {
 
 // A fresh folder under the system temp dir, removed when the object dies.
 class ScratchDir {
-public:
+  public:
     explicit ScratchDir(const std::string& tag);
     ~ScratchDir();
     ScratchDir(const ScratchDir&) = delete;
@@ -25,7 +25,7 @@ public:
     // Writes a text file inside the folder and returns its path.
     std::filesystem::path Write(const std::string& name, const std::string& text) const;
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
