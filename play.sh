@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the release game and starts it: in a window when a display is present,
-# headless otherwise. Extra arguments go to the game (see README.md).
+# otherwise the autoplay bot plays ten levels headless and prints a line per level. Extra arguments go to the
+# game (see README.md).
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
@@ -10,5 +11,5 @@ bin=build/release/src/app/brivo
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exec "$bin" "$@"
 fi
-echo "no display: running the game headless"
-exec "$bin" --headless --seconds 10 "$@"
+echo "no display: the autoplay bot plays headless"
+exec "$bin" --headless --autoplay --levels 10 "$@"
