@@ -119,6 +119,7 @@ struct PhysicsWorld::Impl {
 
     Impl() {
         broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&groupFilter);
+        dispatcher.setNearCallback(&Impl::NearCallback);
         previous.reserve(kReservedPairs);
         current.reserve(kReservedPairs);
         entered.reserve(kReservedPairs);
@@ -180,6 +181,8 @@ struct PhysicsWorld::Impl {
         moved.push_back(body.object.getUserIndex());
     }
 
+    // Refreshes the bounds of the bodies placed since the last step and flags them as moved (user index 3)
+    // until ClearMovedFlags.
     void RefreshMovedBounds() {
         std::sort(moved.begin(), moved.end());
         moved.erase(std::unique(moved.begin(), moved.end()), moved.end());
@@ -187,10 +190,30 @@ struct PhysicsWorld::Impl {
             if (id < 0 || static_cast<std::size_t>(id) >= bodies.size() || !bodies[id])
                 continue;
             btCollisionObject& object = bodies[id]->object;
+            object.setUserIndex3(1);
             if (object.getBroadphaseHandle())
                 world.updateSingleAabb(&object);
         }
+    }
+
+    void ClearMovedFlags() {
+        for (BodyId id : moved)
+            if (id >= 0 && static_cast<std::size_t>(id) < bodies.size() && bodies[id])
+                bodies[id]->object.setUserIndex3(0);
         moved.clear();
+    }
+
+    static bool Moved(const btCollisionObject* object) { return object->getUserIndex3() != 0; }
+
+    // A pair of bodies that both stood still since the last step keeps its contacts as they were: only pairs
+    // with a moved body, and new pairs, go through the narrow phase again.
+    static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                             const btDispatcherInfo& info) {
+        const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+        const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+        if (pair.m_algorithm && !Moved(a) && !Moved(b))
+            return;
+        btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
     }
 
     // Forgets the pairs of a body so that its id starts clean.
@@ -244,6 +267,7 @@ PhysicsWorld::BodyId PhysicsWorld::Add(const ShapeDesc& shape, bool isTrigger, s
     body.userData = userData;
     body.object.setUserIndex(id);
     body.object.setUserIndex2(0);
+    body.object.setUserIndex3(0);
     // Bodies never sleep: Bullet skips pairs of two inactive objects.
     body.object.setActivationState(DISABLE_DEACTIVATION);
     impl_->BuildShape(body);
@@ -353,13 +377,17 @@ void PhysicsWorld::SetTransform(BodyId id, Vector3 position, Quaternion rotation
 
 std::span<const PhysicsWorld::Pair> PhysicsWorld::Step() {
     Impl& w = *impl_;
-    // Contacts kept from earlier steps would describe old positions; only this step's contacts count.
-    for (int i = 0; i < w.dispatcher.getNumManifolds(); ++i)
-        w.dispatcher.getManifoldByIndexInternal(i)->clearManifold();
     w.RefreshMovedBounds();
+    // Contacts kept from earlier steps would describe old positions: those of pairs with a moved body go.
+    for (int i = 0; i < w.dispatcher.getNumManifolds(); ++i) {
+        btPersistentManifold* manifold = w.dispatcher.getManifoldByIndexInternal(i);
+        if (Impl::Moved(manifold->getBody0()) || Impl::Moved(manifold->getBody1()))
+            manifold->clearManifold();
+    }
     w.world.computeOverlappingPairs();
     w.dispatcher.dispatchAllCollisionPairs(w.broadphase.getOverlappingPairCache(), w.world.getDispatchInfo(),
                                            &w.dispatcher);
+    w.ClearMovedFlags();
     w.CollectCurrent();
 
     w.entered.clear();
