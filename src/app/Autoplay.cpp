@@ -111,20 +111,11 @@ bool Autoplay::PathIsClear(const Brivo::Platform& platform, const CarPath& path)
                 for (const engine::BoxCollider* box : boxes) {
                     if (box->isTrigger())
                         continue;
-                    // Where the piece is drawn, and where the collision world puts its box: that one takes
-                    // the world rotation and the lossy scale apart, so under a holder mirrored for a negative
-                    // speed the two differ. A car must keep clear of both.
-                    const engine::Transform* pt = piece->transform();
-                    const engine::Vector3 drawn = pt->TransformPoint(box->center());
-                    const engine::Vector3 collided =
-                        pt->position() +
-                        pt->rotation() * engine::Vector3::Scale(box->center(), pt->lossyScale());
+                    const engine::Vector3 centre = piece->transform()->TransformPoint(box->center());
                     for (std::size_t i = 0; i < path.count; ++i) {
                         const float angle = omega * kStep * static_cast<float>(i);
-                        if (engine::Vector3::Distance(path.points[i], Around(pivot, drawn, angle)) <
-                                kClearance ||
-                            engine::Vector3::Distance(path.points[i], Around(pivot, collided, angle)) <
-                                kClearance)
+                        if (engine::Vector3::Distance(path.points[i], Around(pivot, centre, angle)) <
+                            kClearance)
                             return false;
                     }
                 }
