@@ -120,6 +120,8 @@ struct PhysicsWorld::Impl {
     Impl() {
         broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&groupFilter);
         dispatcher.setNearCallback(&Impl::NearCallback);
+        // Moved proxies look for new pairs once, in the pair pass of the step, not on every move.
+        broadphase.m_deferedcollide = true;
         previous.reserve(kReservedPairs);
         current.reserve(kReservedPairs);
         entered.reserve(kReservedPairs);
