@@ -193,9 +193,9 @@ constexpr std::array<OptionSpec, 21> kOptions{{
 }};
 
 const OptionSpec* FindOption(std::string_view name) {
-    for (const OptionSpec& spec : kOptions) {
-        if (spec.name == name)
-            return &spec;
+    for (const OptionSpec& option : kOptions) {
+        if (option.name == name)
+            return &option;
     }
     return nullptr;
 }
@@ -226,23 +226,23 @@ bool ScanArguments(State& s, const std::vector<std::string_view>& args) {
         }
         const auto equals = arg.find('=');
         const std::string_view name = arg.substr(0, equals);
-        const OptionSpec* spec = FindOption(name);
-        if (spec == nullptr)
+        const OptionSpec* option = FindOption(name);
+        if (option == nullptr)
             return s.Fail("unknown option " + Quoted(name));
         std::string_view value;
         if (equals != std::string_view::npos) {
-            if (!spec->takesValue)
+            if (!option->takesValue)
                 return s.Fail(std::string(name) + " takes no value");
             value = arg.substr(equals + 1);
-        } else if (spec->takesValue) {
+        } else if (option->takesValue) {
             if (i + 1 >= args.size() || LooksLikeOption(args[i + 1])) {
                 return s.Fail(std::string(name) + " needs a value");
             }
             value = args[++i];
         }
-        if (!spec->apply(s, name, value))
+        if (!option->apply(s, name, value))
             return false;
-        s.seen.push_back(spec);
+        s.seen.push_back(option);
     }
     return true;
 }
@@ -334,9 +334,9 @@ bool ParseGameLevels(State& s) {
 
 // Options that belong to another command are errors rather than silently ignored.
 bool CheckScopes(State& s, std::string_view command) {
-    for (const OptionSpec* spec : s.seen) {
-        const std::string name(spec->name);
-        switch (spec->scope) {
+    for (const OptionSpec* option : s.seen) {
+        const std::string name(option->name);
+        switch (option->scope) {
             case Scope::Global:
                 break;
             case Scope::Game:

@@ -63,14 +63,14 @@ std::string ParseLine(const std::vector<std::string_view>& w, ScriptCommand& out
     if (out.time < 0.0)
         return "T must be >= 0, got '" + std::string(w[1]) + "'";
 
-    const auto spec = std::find_if(kCommands.begin(), kCommands.end(),
-                                   [&](const CommandSpec& c) { return c.word == w[2]; });
-    if (spec == kCommands.end())
+    const auto command = std::find_if(kCommands.begin(), kCommands.end(),
+                                      [&](const CommandSpec& c) { return c.word == w[2]; });
+    if (command == kCommands.end())
         return "unknown command '" + std::string(w[2]) + "'";
-    out.kind = spec->kind;
-    const std::string word(spec->word);
+    out.kind = command->kind;
+    const std::string word(command->word);
     std::size_t used = 3;
-    switch (spec->kind) {
+    switch (command->kind) {
         case Kind::Press:
         case Kind::Move:
         case Kind::Tap: {
@@ -110,7 +110,7 @@ std::string ParseLine(const std::vector<std::string_view>& w, ScriptCommand& out
             break;
     }
     if (w.size() > used)
-        return "unexpected text after '" + std::string(spec->form) + "'";
+        return "unexpected text after '" + std::string(command->form) + "'";
     return {};
 }
 

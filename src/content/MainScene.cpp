@@ -271,16 +271,16 @@ struct FrameSpec {
 };
 
 // A board whose contents come with its own behaviour: a dimmer and a titled panel.
-void BuildFrame(const FrameSpec& spec, Transform* canvas, const Sprites& s) {
-    const Color accent = kAccent[static_cast<int>(spec.board)];
-    BoardParts board = MakeBoard(spec.board, canvas);
-    board.anim->dontHideOther = spec.dontHideOther;
+void BuildFrame(const FrameSpec& frame, Transform* canvas, const Sprites& s) {
+    const Color accent = kAccent[static_cast<int>(frame.board)];
+    BoardParts board = MakeBoard(frame.board, canvas);
+    board.anim->dontHideOther = frame.dontHideOther;
     AddDimmer(board);
-    GameObject* panel = Panel("Panel", board.root->transform(), {0, 0}, spec.size, accent, s);
-    board.anim->guiRectAnims.emplace_back(Slide(panel, spec.direction));
-    Label("Title", panel->transform(), {0, spec.size.y * 0.5f - 70}, {spec.size.x - 80, 90}, spec.title, 64,
-          Color::white(), true);
-    Label("Caption", panel->transform(), {0, 0}, {spec.size.x - 80, 60}, "", 44, kSoftInk);
+    GameObject* panel = Panel("Panel", board.root->transform(), {0, 0}, frame.size, accent, s);
+    board.anim->guiRectAnims.emplace_back(Slide(panel, frame.direction));
+    Label("Title", panel->transform(), {0, frame.size.y * 0.5f - 70}, {frame.size.x - 80, 90}, frame.title,
+          64, Color::white(), true);
+    Label("Caption", panel->transform(), {0, 0}, {frame.size.x - 80, 60}, "", 44, kSoftInk);
 }
 
 }  // namespace
