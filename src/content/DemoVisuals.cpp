@@ -6,6 +6,7 @@
 
 #include "content/DemoMover.h"
 #include "content/DemoSlider.h"
+#include "content/UiBuilder.h"
 #include "platform/Camera.h"
 #include "platform/Canvas.h"
 #include "platform/GameObject.h"
@@ -37,29 +38,6 @@ GameObject* Solid(const std::string& name, Transform* parent, std::shared_ptr<co
     renderer->mesh = std::move(mesh);
     renderer->SetSharedMaterial(Material::Create(name, "Universal", color));
     return object;
-}
-
-GameObject* Element(const std::string& name, Transform* parent, Vector2 position, Vector2 size) {
-    GameObject* object = GameObject::Create(name, parent);
-    auto* rect = object->AddComponent<RectTransform>();
-    rect->size = size;
-    rect->SetLocalPosition(position);
-    return object;
-}
-
-Image* AddImage(GameObject* object, Color color, std::shared_ptr<const Sprite> sprite) {
-    auto* image = object->AddComponent<Image>();
-    image->color = color;
-    image->sprite = std::move(sprite);
-    return image;
-}
-
-Text* AddText(GameObject* object, std::string text, float fontSize, Color color) {
-    auto* label = object->AddComponent<Text>();
-    label->text = std::move(text);
-    label->fontSize = fontSize;
-    label->color = color;
-    return label;
 }
 
 void BuildWorld() {

@@ -11,6 +11,7 @@
 #include "content/LookContent.h"
 #include "content/ScoringContent.h"
 #include "content/SoundBank.h"
+#include "content/UiBuilder.h"
 #include "content/UiPulse.h"
 #include "flow/BoardAnim.h"
 #include "flow/BoardManager.h"
@@ -67,36 +68,6 @@ struct Sprites {
     std::shared_ptr<const Sprite> star = Sprite::Icon("star");
     std::shared_ptr<const Sprite> hand = Sprite::Icon("hand");
 };
-
-GameObject* Element(std::string name, Transform* parent, Vector2 position, Vector2 size) {
-    GameObject* go = GameObject::Create(std::move(name), parent);
-    auto* rect = go->GetComponent<RectTransform>() ? go->GetComponent<RectTransform>()
-                                                   : go->AddComponent<RectTransform>();
-    rect->size = size;
-    go->transform()->SetLocalPosition({position.x, position.y, 0});
-    return go;
-}
-
-Image* AddImage(GameObject* go, Color color, std::shared_ptr<const Sprite> sprite) {
-    auto* image = go->AddComponent<Image>();
-    image->color = color;
-    image->sprite = std::move(sprite);
-    return image;
-}
-
-Text* AddText(GameObject* go, std::string text, float fontSize, Color color, bool bold = false) {
-    auto* label = go->AddComponent<Text>();
-    label->text = std::move(text);
-    label->fontSize = fontSize;
-    label->color = color;
-    label->bold = bold;
-    return label;
-}
-
-Text* Label(std::string name, Transform* parent, Vector2 position, Vector2 size, std::string text,
-            float fontSize, Color color, bool bold = false) {
-    return AddText(Element(std::move(name), parent, position, size), std::move(text), fontSize, color, bold);
-}
 
 GuiRectAnim* Slide(GameObject* go, Direction direction, float speed = 0.5f) {
     auto* anim = go->AddComponent<GuiRectAnim>();

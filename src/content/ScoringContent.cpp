@@ -1,5 +1,7 @@
 #include "content/ScoringContent.h"
 
+#include "content/UiBuilder.h"
+
 #include <cmath>
 #include <memory>
 #include <string>
@@ -64,24 +66,6 @@ void CoinModel(const std::string& name, Transform* parent, const std::shared_ptr
     copy->GetComponent<MeshRenderer>()->SetEnabled(false);
 }
 
-GameObject* Element(const std::string& name, Transform* parent, Vector2 position, Vector2 size) {
-    GameObject* go = GameObject::Create(name, parent);
-    auto* rect = go->GetComponent<RectTransform>() ? go->GetComponent<RectTransform>()
-                                                   : go->AddComponent<RectTransform>();
-    rect->size = size;
-    go->transform()->SetLocalPosition({position.x, position.y, 0});
-    return go;
-}
-
-Text* AddText(GameObject* go, std::string text, float fontSize, Color color) {
-    auto* label = go->AddComponent<Text>();
-    label->text = std::move(text);
-    label->fontSize = fontSize;
-    label->color = color;
-    label->bold = true;
-    return label;
-}
-
 // A pill with a coin icon and the balance.
 void CoinDisplay(Transform* parent, Vector2 position) {
     static const auto pill = Sprite::RoundedRectangle("coinPill", 0.5f);
@@ -95,7 +79,7 @@ void CoinDisplay(Transform* parent, Vector2 position) {
     image->sprite = coin;
     image->raycastTarget = false;
     GameObject* value = Element("CoinsValue", panel->transform(), {30, 0}, {150, 64});
-    AddText(value, "0", 52, kInk);
+    AddText(value, "0", 52, kInk, true);
     value->AddComponent<Brivo::CoinsDisplay>();
 }
 
@@ -149,7 +133,7 @@ void BuildScoring(Transform* managers, Transform* canvas) {
     auto* points = GameObject::Create("PointsManager", managers)->AddComponent<Brivo::PointsManager>();
     if (strip) {
         GameObject* pointsText = Element("PointsText", strip, {-330, 0}, {260, 80});
-        points->pointTxt = AddText(pointsText, "", 60, Color::white());
+        points->pointTxt = AddText(pointsText, "", 60, Color::white(), true);
     }
     // One pulse: up to twice the size and back.
     points->animCurve = [](float t) { return std::sin(Mathf::PI * Mathf::Clamp01(t)); };
@@ -171,7 +155,7 @@ void BuildScoring(Transform* managers, Transform* canvas) {
     image->sprite = pill;
     image->raycastTarget = false;
     GameObject* label = Element("Label", text->transform(), {0, 0}, {600, 110});
-    AddText(label, "NEAR MISS!", 78, Color::white())->outline = true;
+    AddText(label, "NEAR MISS!", 78, Color::white(), true)->outline = true;
     auto* anim = text->AddComponent<Brivo::NearMissTxtAnim>();
     anim->scale0 = {0.6f, 0.6f, 1};
     anim->scale1 = {1.0f, 1.0f, 1};
@@ -179,7 +163,7 @@ void BuildScoring(Transform* managers, Transform* canvas) {
     nearMiss->firstObject = text;
 
     GameObject* comboIndicator = Element("Combo", gameplay, {0, 700}, {300, 90});
-    AddText(comboIndicator, "COMBO", 56, kAmber);
+    AddText(comboIndicator, "COMBO", 56, kAmber, true);
     combo->comboParent = comboIndicator;
 }
 

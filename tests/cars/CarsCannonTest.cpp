@@ -228,6 +228,21 @@ TEST_F(CannonTest, ContinueAfterTwoCrashesHandsTheirPlacesOutAgain) {
     EXPECT_TRUE(w.cannon->allowInput);
 }
 
+// Starts the run and shoots the first car into a 10-place lot; with drivingForward clear, the car is put to
+// drifting into its place instead. Null when the shot did not leave.
+Car* ShootFirstCar(World& w, bool drivingForward) {
+    w.StartRun();
+    w.UseParking(Parking::ParkingType::_10);
+    w.Tap();
+    w.Step();
+    Car* car = w.cannon->carsBufor[0];
+    if (!car->used)
+        return nullptr;
+    if (!drivingForward)
+        car->state = Car::State::lerpPositionAndRotationToParkingPlace;
+    return car;
+}
+
 TEST_F(CannonTest, CrashCountsOnlyLiveTrainsWhileDrivingForward) {
     struct Case {
         const char* name;
@@ -243,14 +258,8 @@ TEST_F(CannonTest, CrashCountsOnlyLiveTrainsWhileDrivingForward) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         World w;
-        w.StartRun();
-        w.UseParking(Parking::ParkingType::_10);
-        w.Tap();
-        w.Step();
-        Car* car = w.cannon->carsBufor[0];
-        ASSERT_TRUE(car->used);
-        if (!c.drivingForward)
-            car->state = Car::State::lerpPositionAndRotationToParkingPlace;
+        Car* car = ShootFirstCar(w, c.drivingForward);
+        ASSERT_NE(car, nullptr);
         TrainPiece(c.live).Hit(car);
         EXPECT_EQ(w.cannon->crashedCars, c.crashes ? 1 : 0);
         EXPECT_EQ(w.game->gameOver, c.crashes);
@@ -280,14 +289,8 @@ TEST_F(CannonTest, GrazingALiveTrainPaysANearMissThatACrashCancels) {
         auto* currency =
             engine::GameObject::Create("CurrencyManager")->AddComponent<Brivo::CurrencyManager>();
         engine::GameObject::Create("NearMissAnimManager")->AddComponent<Brivo::NearMissAnimManager>();
-        w.StartRun();
-        w.UseParking(Parking::ParkingType::_10);
-        w.Tap();
-        w.Step();
-        Car* car = w.cannon->carsBufor[0];
-        ASSERT_TRUE(car->used);
-        if (!c.drivingForward)
-            car->state = Car::State::lerpPositionAndRotationToParkingPlace;
+        Car* car = ShootFirstCar(w, c.drivingForward);
+        ASSERT_NE(car, nullptr);
         const int before = currency->currentMisses;
         const TrainPiece train(c.live);
         car->OnTriggerEnter(*train.box);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Log.h"
+#include "EngineTestKit.h"
 #include "platform/Tuning.h"
 
 namespace engine {
@@ -13,22 +13,9 @@ namespace {
 
 class TuningTest : public testing::Test {
   protected:
-    TuningTest() {
-        Log::SetStderrEnabled(false);
-        listener_ = Log::AddListener([this](LogLevel level, std::string_view text) {
-            if (level == LogLevel::Error)
-                errors.emplace_back(text);
-        });
-    }
-    ~TuningTest() override {
-        Log::RemoveListener(listener_);
-        Log::SetStderrEnabled(true);
-        Tuning::Clear();
-    }
-    std::vector<std::string> errors;
-
-  private:
-    int listener_ = 0;
+    ~TuningTest() override { Tuning::Clear(); }
+    test::ErrorCapture capture;
+    const std::vector<std::string>& errors = capture.lines;
 };
 
 TEST_F(TuningTest, ValuesComeFromTheFileAndDefaultsFillTheGaps) {

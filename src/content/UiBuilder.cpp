@@ -1,0 +1,45 @@
+#include "content/UiBuilder.h"
+
+#include <utility>
+
+#include "platform/GameObject.h"
+#include "platform/Image.h"
+#include "platform/RectTransform.h"
+#include "platform/Sprite.h"
+#include "platform/Text.h"
+
+namespace content {
+
+using namespace engine;
+
+GameObject* Element(std::string name, Transform* parent, Vector2 position, Vector2 size) {
+    GameObject* go = GameObject::Create(std::move(name), parent);
+    auto* rect = go->GetComponent<RectTransform>() ? go->GetComponent<RectTransform>()
+                                                   : go->AddComponent<RectTransform>();
+    rect->size = size;
+    go->transform()->SetLocalPosition({position.x, position.y, 0});
+    return go;
+}
+
+Image* AddImage(GameObject* object, Color color, std::shared_ptr<const Sprite> sprite) {
+    auto* image = object->AddComponent<Image>();
+    image->color = color;
+    image->sprite = std::move(sprite);
+    return image;
+}
+
+Text* AddText(GameObject* object, std::string text, float fontSize, Color color, bool bold) {
+    auto* label = object->AddComponent<Text>();
+    label->text = std::move(text);
+    label->fontSize = fontSize;
+    label->color = color;
+    label->bold = bold;
+    return label;
+}
+
+Text* Label(std::string name, Transform* parent, Vector2 position, Vector2 size, std::string text,
+            float fontSize, Color color, bool bold) {
+    return AddText(Element(std::move(name), parent, position, size), std::move(text), fontSize, color, bold);
+}
+
+}  // namespace content

@@ -1,0 +1,31 @@
+// Small helpers the content uses to lay out UI elements on a canvas (sizes and positions in canvas units).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/Math.h"
+
+namespace engine {
+class GameObject;
+class Image;
+struct Sprite;
+class Text;
+class Transform;
+}  // namespace engine
+
+namespace content {
+
+// A UI element: an object with a rectangle of `size`, centred at `position` in its parent.
+engine::GameObject* Element(std::string name, engine::Transform* parent, engine::Vector2 position,
+                            engine::Vector2 size);
+engine::Image* AddImage(engine::GameObject* object, engine::Color color,
+                        std::shared_ptr<const engine::Sprite> sprite = nullptr);
+engine::Text* AddText(engine::GameObject* object, std::string text, float fontSize, engine::Color color,
+                      bool bold = false);
+// An element holding only a text.
+engine::Text* Label(std::string name, engine::Transform* parent, engine::Vector2 position,
+                    engine::Vector2 size, std::string text, float fontSize, engine::Color color,
+                    bool bold = false);
+
+}  // namespace content
