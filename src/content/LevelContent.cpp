@@ -7,6 +7,7 @@
 #include "platform/GameObject.h"
 #include "platform/Material.h"
 #include "platform/ParticleSystem.h"
+#include "platform/Physics.h"
 #include "platform/Resources.h"
 #include "platform/Transform.h"
 
@@ -61,6 +62,7 @@ GameObject* BuildExplosion(Transform* parent) {
 }  // namespace
 
 void RegisterLevelContent() {
+    Physics::IgnoreLayerCollision(kTrainLayer, kTrainLayer);
     Resources::Register(kPlatformPiecePrefab, BuildPlatformPiece);
     Resources::Register(kExplosionPrefab, BuildExplosion);
 }

@@ -188,7 +188,9 @@ void BuildTrain(const std::string& name, Transform* typeTrans, int type, float r
         auto* solid = piece->AddComponent<BoxCollider>();
         solid->SetCenter(centre);
         solid->SetSize(size);
+        piece->SetLayer(kTrainLayer);
         GameObject* nearMiss = Child("NearMiss", piece->transform());
+        nearMiss->SetLayer(kTrainLayer);
         auto* volume = nearMiss->AddComponent<BoxCollider>();
         volume->SetCenter(centre);
         volume->SetSize(size + Vector3{2, 2, 2} * kNearMissMargin);

@@ -47,10 +47,10 @@ class Collider : public Component {
     bool enabled_ = true;
     bool isTrigger_ = false;
     bool shapeDirty_ = false;
-    bool groupResolved_ = false;
-    std::uint64_t placedVersion_ =
-        0;  // the transform's world version the collision world last took  // whether the physics world knows
-            // which rigid body this collider belongs to
+    bool groupResolved_ = false;  // whether the physics world knows which rigid body this collider belongs to
+    bool physicsEnabled_ = false;      // as the physics world last took it
+    int layer_ = 0;                    // as the physics world last took it
+    std::uint64_t placedVersion_ = 0;  // the transform's world version the physics world last took
     Vector3 center_{};
     int bodyId_ = -1;
     std::size_t registryIndex_ = 0;  // its place in the engine's list of colliders

@@ -136,7 +136,8 @@ struct Placement {
 // Where a collider stands, from its full local-to-world matrix: the centre offset goes through every parent's
 // scale, and a mirrored parent (negative scale, as for trains running backwards) turns the box instead of
 // leaving it where an unmirrored rotation would put it. Boxes and capsules are symmetric, so flipping one
-// axis of a mirrored basis describes the same volume with a proper rotation.
+// axis of a mirrored basis describes the same volume with a proper rotation, which comes from the basis; an
+// unmirrored one keeps the transform's own rotation.
 Placement PlacementOf(const Collider& c) {
     const Matrix4x4 m = c.transform()->localToWorldMatrix();
     Vector3 x{m(0, 0), m(1, 0), m(2, 0)}, y{m(0, 1), m(1, 1), m(2, 1)}, z{m(0, 2), m(1, 2), m(2, 2)};
@@ -149,8 +150,7 @@ Placement PlacementOf(const Collider& c) {
         y = y / p.scale.y;
         z = z / p.scale.z;
         if (Vector3::Dot(Vector3::Cross(x, y), z) < 0)
-            x = -x;
-        p.rotation = Quaternion::LookRotation(z, y);
+            p.rotation = Quaternion::LookRotation(z, y);
     }
     return p;
 }
@@ -162,7 +162,9 @@ void Engine::StepPhysics() {
         bool on =
             c->enabled_ && c->gameObject()->activeInHierarchy() && !c->gameObject()->isMarkedForDestroy();
         if (!on) {
-            physics_->SetEnabled(c->bodyId_, false);
+            if (c->physicsEnabled_)
+                physics_->SetEnabled(c->bodyId_, false);
+            c->physicsEnabled_ = false;
             continue;
         }
         if (!c->groupResolved_) {
@@ -186,7 +188,13 @@ void Engine::StepPhysics() {
             physics_->SetTransform(c->bodyId_, p.centre, p.rotation, p.scale);
             c->placedVersion_ = version;
         }
-        physics_->SetEnabled(c->bodyId_, true);
+        if (c->layer_ != c->gameObject()->layer()) {
+            c->layer_ = c->gameObject()->layer();
+            physics_->SetLayer(c->bodyId_, c->layer_);
+        }
+        if (!c->physicsEnabled_)
+            physics_->SetEnabled(c->bodyId_, true);
+        c->physicsEnabled_ = true;
     }
     for (const PhysicsWorld::Pair& pair : physics_->Step()) {
         auto* a = reinterpret_cast<Collider*>(pair.userA);

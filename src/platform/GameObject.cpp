@@ -2,6 +2,7 @@
 
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/PhysicsWorld.h"
 
 namespace engine {
 
@@ -41,6 +42,14 @@ void GameObject::SetActive(bool active) {
     activeSelf_ = active;
     if (Engine* engine = Engine::Current())
         engine->OnActiveChanged(this);
+}
+
+void GameObject::SetLayer(int layer) {
+    if (layer < 0 || layer >= PhysicsWorld::kLayerCount) {
+        Log::Error("GameObject " + name_ + ": layer " + std::to_string(layer) + " ignored");
+        return;
+    }
+    layer_ = layer;
 }
 
 Scene* GameObject::scene() const {

@@ -33,6 +33,10 @@ class GameObject final : public Object {
     void SetActive(bool active);
     Transform* transform() { return &transform_; }
     const Transform* transform() const { return &transform_; }
+    // The collision layer of this object's colliders (see Physics::IgnoreLayerCollision); children do not
+    // inherit it. A layer outside 0..31 is logged and ignored.
+    int layer() const { return layer_; }
+    void SetLayer(int layer);
     Scene* scene() const;
     // The recipe this object was built from, so that copies of it can be made.
     const Prefab* prefab() const { return prefab_; }
@@ -96,6 +100,7 @@ class GameObject final : public Object {
     std::string name_;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
+    int layer_ = 0;
     Transform transform_{this};
     std::vector<std::unique_ptr<Component>> components_;
     Scene* scene_ = nullptr;  // set on roots; children report their root's scene

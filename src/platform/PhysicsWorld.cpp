@@ -1,11 +1,14 @@
-// Implements PhysicsWorld on Bullet's collision world (no dynamics): btDbvtBroadphase for candidate pairs,
-// btCollisionDispatcher for contacts, and a sorted pair set diffed against the previous Step.
+// Implements PhysicsWorld on Bullet's collision world (no dynamics): a sweep-and-prune broadphase for
+// candidate pairs, btCollisionDispatcher for contacts, and a sorted pair set diffed against the previous
+// Step.
 //
-// A body added disabled joins the world when it is first enabled: new bodies wait at the origin, where each
-// would overlap every other one in the broadphase and make a level's construction quadratic. Once in, a
-// disabled body stays in the world with an empty collision filter, so disabling and enabling pool objects
-// costs no allocation; enabling forces a broadphase update because the broadphase only looks for new pairs of
-// proxies that move. Each body owns its shape in place and a resize rebuilds it in the same storage.
+// Sweep and prune suits a level: a few hundred volumes of which a few dozen move a little each frame, so a
+// move costs a few swaps of sorted end points instead of a tree update and a tree-against-tree pair search.
+// Only enabled bodies are in the broadphase. A body joins it where it stands when it is enabled (new bodies
+// wait disabled at the origin, where each would overlap every other one) and leaves it when disabled; the
+// broadphase finds a joining body's overlaps as it inserts it, and its proxies come from a fixed pool, so
+// switching pool objects on and off allocates nothing after warm-up. Each body owns its shape in place and a
+// resize rebuilds it in the same storage.
 #include "platform/PhysicsWorld.h"
 
 #include "platform/Log.h"
@@ -13,6 +16,7 @@
 #include <btBulletCollisionCommon.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -29,6 +33,10 @@ constexpr float kMinExtent = 1e-4f;
 constexpr int kPoolSize = 1024;
 // Pair buffers start this large so that a level's steps do not grow them.
 constexpr std::size_t kReservedPairs = 256;
+// The sweep-and-prune broadphase works inside fixed bounds (a level spans well under a thousand units) and
+// with a fixed number of proxies.
+constexpr float kWorldExtent = 10000;
+constexpr unsigned kMaxProxies = 4096;
 
 using Shape = std::variant<btBoxShape, btCapsuleShapeX, btCapsuleShape, btCapsuleShapeZ>;
 
@@ -98,13 +106,16 @@ struct PhysicsWorld::Impl {
         Quaternion rotation{};
         Vector3 scale{1, 1, 1};
         std::uintptr_t userData = 0;
+        int layer = 0;
         bool trigger = false;
         bool enabled = true;
     };
 
     btDefaultCollisionConfiguration config{ConfigInfo()};
     btCollisionDispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
+    bt32BitAxisSweep3 broadphase{btVector3(-kWorldExtent, -kWorldExtent, -kWorldExtent),
+                                 btVector3(kWorldExtent, kWorldExtent, kWorldExtent), kMaxProxies, nullptr,
+                                 true};
     btCollisionWorld world{&dispatcher, &broadphase, &config};
     GroupFilter groupFilter;
     // Bodies are boxed: Bullet keeps pointers to their collision objects.
@@ -116,12 +127,14 @@ struct PhysicsWorld::Impl {
     // level's colliders (parking, barrier, idle trains) stand still.
     std::vector<BodyId> moved;
     std::vector<Pair> entered;
+    // Row l: the layers that layer l collides with, one bit each.
+    std::array<std::uint32_t, kLayerCount> layerMasks;
+    unsigned inBroadphase = 0;
 
     Impl() {
+        layerMasks.fill(~0u);
         broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&groupFilter);
         dispatcher.setNearCallback(&Impl::NearCallback);
-        // Moved proxies look for new pairs once, in the pair pass of the step, not on every move.
-        broadphase.m_deferedcollide = true;
         previous.reserve(kReservedPairs);
         current.reserve(kReservedPairs);
         entered.reserve(kReservedPairs);
@@ -181,6 +194,29 @@ struct PhysicsWorld::Impl {
         const Quaternion& q = body.rotation;
         body.object.setWorldTransform(btTransform(btQuaternion(q.x, q.y, q.z, q.w), ToBt(origin)));
         moved.push_back(body.object.getUserIndex());
+    }
+
+    // (Re)inserts an enabled body into the broadphase under the filter of its layer as it now stands: its old
+    // pairs go, and those the filter allows are found again at once.
+    void Refilter(Body& body) {
+        if (body.object.getBroadphaseHandle()) {
+            world.removeCollisionObject(&body.object);
+        } else if (inBroadphase == kMaxProxies) {
+            Log::Error("PhysicsWorld: more than " + std::to_string(kMaxProxies) + " enabled bodies; body " +
+                       std::to_string(body.object.getUserIndex()) + " takes part in nothing");
+            return;
+        } else {
+            ++inBroadphase;
+        }
+        world.addCollisionObject(&body.object, static_cast<int>(1u << body.layer),
+                                 static_cast<int>(layerMasks[static_cast<std::size_t>(body.layer)]));
+    }
+
+    void Withdraw(Body& body) {
+        if (!body.object.getBroadphaseHandle())
+            return;
+        world.removeCollisionObject(&body.object);
+        --inBroadphase;
     }
 
     // Refreshes the bounds of the bodies placed since the last step and flags them as moved (user index 3)
@@ -276,7 +312,7 @@ PhysicsWorld::BodyId PhysicsWorld::Add(const ShapeDesc& shape, bool isTrigger, s
     impl_->ApplyTransform(body);
     body.enabled = enabled;
     if (enabled)
-        impl_->world.addCollisionObject(&body.object);
+        impl_->Refilter(body);
     ++impl_->count;
     return id;
 }
@@ -285,8 +321,7 @@ void PhysicsWorld::Remove(BodyId id) {
     Impl::Body* body = impl_->Find(id, "Remove");
     if (!body)
         return;
-    if (body->object.getBroadphaseHandle())
-        impl_->world.removeCollisionObject(&body->object);
+    impl_->Withdraw(*body);
     impl_->bodies[id].reset();
     impl_->freeIds.push_back(id);
     std::push_heap(impl_->freeIds.begin(), impl_->freeIds.end(), std::greater<>());
@@ -317,26 +352,11 @@ void PhysicsWorld::SetEnabled(BodyId id, bool enabled) {
     if (!body || body->enabled == enabled)
         return;
     body->enabled = enabled;
-    btBroadphaseProxy* proxy = body->object.getBroadphaseHandle();
-    if (!proxy) {
-        // Enabled for the first time: it joins the world where it now stands, and pairs as any enabled body.
-        impl_->world.addCollisionObject(&body->object, 0, 0);
-        proxy = body->object.getBroadphaseHandle();
+    if (enabled) {
+        impl_->Refilter(*body);
+    } else {
+        impl_->Withdraw(*body);
     }
-    if (!enabled) {
-        proxy->m_collisionFilterGroup = 0;
-        proxy->m_collisionFilterMask = 0;
-        impl_->broadphase.getOverlappingPairCache()->removeOverlappingPairsContainingProxy(
-            proxy, &impl_->dispatcher);
-        return;
-    }
-    proxy->m_collisionFilterGroup = btBroadphaseProxy::DefaultFilter;
-    proxy->m_collisionFilterMask = btBroadphaseProxy::AllFilter;
-    btVector3 aabbMin, aabbMax;
-    body->object.getCollisionShape()->getAabb(body->object.getWorldTransform(), aabbMin, aabbMax);
-    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold,
-                              gContactBreakingThreshold);
-    impl_->broadphase.setAabbForceUpdate(proxy, aabbMin - threshold, aabbMax + threshold, &impl_->dispatcher);
 }
 
 void PhysicsWorld::SetGroup(BodyId id, int group) {
@@ -345,16 +365,52 @@ void PhysicsWorld::SetGroup(BodyId id, int group) {
         return;
     body->object.setUserIndex2(group);
     // A disabled body has no pairs; enabling it later looks for them under the new group.
-    if (!body->enabled)
+    if (body->enabled)
+        impl_->Refilter(*body);
+}
+
+namespace {
+bool ValidLayer(int layer) {
+    return layer >= 0 && layer < PhysicsWorld::kLayerCount;
+}
+}  // namespace
+
+void PhysicsWorld::SetLayer(BodyId id, int layer) {
+    Impl::Body* body = impl_->Find(id, "SetLayer");
+    if (!body || body->layer == layer)
         return;
-    btBroadphaseProxy* proxy = body->object.getBroadphaseHandle();
-    impl_->broadphase.getOverlappingPairCache()->removeOverlappingPairsContainingProxy(proxy,
-                                                                                       &impl_->dispatcher);
-    btVector3 aabbMin, aabbMax;
-    body->object.getCollisionShape()->getAabb(body->object.getWorldTransform(), aabbMin, aabbMax);
-    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold,
-                              gContactBreakingThreshold);
-    impl_->broadphase.setAabbForceUpdate(proxy, aabbMin - threshold, aabbMax + threshold, &impl_->dispatcher);
+    if (!ValidLayer(layer)) {
+        Log::Error("PhysicsWorld: layer " + std::to_string(layer) + " for body " + std::to_string(id) +
+                   " ignored");
+        return;
+    }
+    body->layer = layer;
+    if (body->enabled)
+        impl_->Refilter(*body);
+}
+
+void PhysicsWorld::SetLayerCollision(int layerA, int layerB, bool collide) {
+    if (!ValidLayer(layerA) || !ValidLayer(layerB)) {
+        Log::Error("PhysicsWorld: layer collision of " + std::to_string(layerA) + " and " +
+                   std::to_string(layerB) + " ignored");
+        return;
+    }
+    if (LayersCollide(layerA, layerB) == collide)
+        return;
+    for (auto [row, column] : {std::pair{layerA, layerB}, std::pair{layerB, layerA}}) {
+        std::uint32_t& mask = impl_->layerMasks[static_cast<std::size_t>(row)];
+        mask = collide ? (mask | (1u << column)) : (mask & ~(1u << column));
+    }
+    for (auto& body : impl_->bodies)
+        if (body && body->enabled && body->object.getBroadphaseHandle() &&
+            (body->layer == layerA || body->layer == layerB))
+            impl_->Refilter(*body);
+}
+
+bool PhysicsWorld::LayersCollide(int layerA, int layerB) const {
+    if (!ValidLayer(layerA) || !ValidLayer(layerB))
+        return false;
+    return (impl_->layerMasks[static_cast<std::size_t>(layerA)] >> layerB) & 1u;
 }
 
 void PhysicsWorld::SetTransform(BodyId id, Vector3 position, Quaternion rotation, Vector3 lossyScale) {

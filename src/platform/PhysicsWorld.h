@@ -49,6 +49,7 @@ class PhysicsWorld {
     using BodyId = int;
     static constexpr BodyId kNoBody = -1;
     static constexpr float kTouchTolerance = 1e-4f;
+    static constexpr int kLayerCount = 32;
 
     struct Pair {
         BodyId a, b;  // a < b
@@ -74,6 +75,13 @@ class PhysicsWorld {
     void SetEnabled(BodyId id, bool enabled);
     // Bodies that share a non-zero group never pair with each other (0, the default, pairs with everyone).
     void SetGroup(BodyId id, int group);
+    // Every body is on one of kLayerCount layers (0 by default); two bodies pair only if their layers
+    // collide, which all do until SetLayerCollision says otherwise. Pairs that a change rules out end at
+    // once, without an exit; pairs it allows again enter anew at the next Step. A layer outside
+    // 0..kLayerCount-1 is logged and ignored.
+    void SetLayer(BodyId id, int layer);
+    void SetLayerCollision(int layerA, int layerB, bool collide);
+    bool LayersCollide(int layerA, int layerB) const;
     void SetTransform(BodyId id, Vector3 position, Quaternion rotation, Vector3 lossyScale);
 
     // Finds the pairs that overlap now and did not at the previous Step (or were not both enabled then), in

@@ -9,6 +9,7 @@
 #include "EngineTestKit.h"
 #include "platform/Collider.h"
 #include "platform/Engine.h"
+#include "platform/Physics.h"
 
 namespace engine {
 namespace {
@@ -166,6 +167,30 @@ TEST_F(PhysicsEventsTest, PartsOfOneBodyDoNotTouchEachOther) {
     Box(log, "car", {-0.9f, 0, 0});  // touches only the front piece
     Step();
     EXPECT_EQ(Contacts(), (CallLog{"car.Collision train", "front.Collision car", "train.Collision car"}));
+}
+
+TEST_F(PhysicsEventsTest, ObjectsOnIgnoredLayersDoNotTouch) {
+    constexpr int kTrains = 8;
+    Physics::IgnoreLayerCollision(kTrains, kTrains);
+    BoxCollider* wagon = Box(log, "wagon", {});
+    BoxCollider* other = Box(log, "other", kOverlapping);
+    wagon->gameObject()->SetLayer(kTrains);
+    other->gameObject()->SetLayer(kTrains);
+    Step();
+    EXPECT_EQ(Contacts(), CallLog{});
+
+    // Layers are the object's own, not inherited: a child on the default layer touches both.
+    Box(log, "coupling", {0.2f, 0, 0}, true, other->transform());
+    Step();
+    EXPECT_EQ(Contacts(), (CallLog{"coupling.Trigger other", "coupling.Trigger wagon",
+                                   "other.Trigger coupling", "wagon.Trigger coupling"}));
+
+    // Moved to a layer that pairs with everything, it enters at the next step.
+    other->gameObject()->SetLayer(1);
+    Step();
+    EXPECT_EQ(Contacts(), (CallLog{"other.Collision wagon", "wagon.Collision other"}));
+    EXPECT_TRUE(Physics::GetIgnoreLayerCollision(kTrains, kTrains));
+    EXPECT_FALSE(Physics::GetIgnoreLayerCollision(kTrains, 1));
 }
 
 // A piece that pivots at its holder and carries its volume far out on a centre offset, as train pieces do.

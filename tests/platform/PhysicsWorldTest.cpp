@@ -382,6 +382,11 @@ TEST_F(PhysicsWorldTest, BadInputIsLoggedAndLeavesTheWorldAsItWas) {
              w.SetShape(b, ShapeDesc::Box({nan, 0.1f, 0.1f}));
          }},
         {"NanRadius", [nan](PhysicsWorld& w, BodyId b) { w.SetShape(b, ShapeDesc::Capsule(nan, 1)); }},
+        {"NegativeLayer", [](PhysicsWorld& w, BodyId b) { w.SetLayer(b, -1); }},
+        {"LayerPastTheLast", [](PhysicsWorld& w, BodyId b) { w.SetLayer(b, PhysicsWorld::kLayerCount); }},
+        {"SetLayerUnknown", [](PhysicsWorld& w, BodyId) { w.SetLayer(7, 1); }},
+        {"LayerCollisionOutOfRange",
+         [](PhysicsWorld& w, BodyId) { w.SetLayerCollision(0, PhysicsWorld::kLayerCount, false); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -426,6 +431,90 @@ TEST_F(PhysicsWorldTest, OverlappingAnswersFalseForUnknownAndSameIds) {
     EXPECT_FALSE(world.Overlapping(a, a));
     EXPECT_FALSE(world.Overlapping(a, 9));
     EXPECT_FALSE(world.Overlapping(-1, a));
+}
+
+TEST_F(PhysicsWorldTest, LayersPairOnlyWhereTheMatrixAllows) {
+    struct Case {
+        const char* name;
+        int layerA, layerB;
+        std::vector<std::pair<int, int>> ignored;
+        bool overlap;
+    };
+    const std::vector<Case> cases = {
+        {"default layer", 0, 0, {}, true},
+        {"same layer ignored with itself", 8, 8, {{8, 8}}, false},
+        {"other layer unaffected", 8, 0, {{8, 8}}, true},
+        {"ignored either way round", 3, 8, {{8, 3}}, false},
+        {"highest layer", 31, 31, {{31, 30}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PhysicsWorld w;
+        for (auto [a, b] : c.ignored)
+            w.SetLayerCollision(a, b, false);
+        BodyId a = w.Add(Cube(1), false, 0);
+        BodyId b = w.Add(Cube(1), true, 0);
+        w.SetLayer(a, c.layerA);
+        w.SetLayer(b, c.layerB);
+        EXPECT_EQ(w.Step().size(), c.overlap ? 1u : 0u);
+        EXPECT_EQ(w.Overlapping(a, b), c.overlap);
+        EXPECT_EQ(w.LayersCollide(c.layerA, c.layerB), c.overlap);
+    }
+}
+
+TEST_F(PhysicsWorldTest, LayerChangesEndAndRestorePairsAtOnce) {
+    BodyId a = AddAt(Cube(1));
+    BodyId b = AddAt(Cube(1), {{0.5f, 0, 0}});
+    BodyId far = AddAt(Cube(1), {{5, 0, 0}});
+    ASSERT_EQ(world.Step().size(), 1u);
+
+    // A body moved to an ignored layer loses its pair without moving; moved back, the pair enters anew.
+    world.SetLayerCollision(0, 4, false);
+    world.SetLayer(b, 4);
+    EXPECT_TRUE(world.Step().empty());
+    EXPECT_FALSE(world.Overlapping(a, b));
+    world.SetLayer(b, 0);
+    EXPECT_EQ(world.Step().size(), 1u);
+
+    // Changing the matrix acts on bodies already in place, both ways.
+    world.SetLayer(b, 4);
+    world.SetLayerCollision(0, 4, true);
+    EXPECT_TRUE(world.Step().empty()) << "the pair stayed";
+    EXPECT_TRUE(world.Overlapping(a, b));
+    world.SetLayerCollision(4, 0, false);
+    EXPECT_TRUE(world.Step().empty());
+    EXPECT_FALSE(world.Overlapping(a, b));
+    world.SetLayerCollision(0, 4, true);
+    EXPECT_EQ(world.Step().size(), 1u);
+    EXPECT_TRUE(world.Overlapping(a, b));
+    EXPECT_FALSE(world.Overlapping(a, far));
+}
+
+TEST_F(PhysicsWorldTest, PairsAreFoundFarFromTheOriginAndAfterLongJumps) {
+    struct Case {
+        const char* name;
+        Vector3 a, b;
+        bool overlap;
+    };
+    const std::vector<Case> cases = {
+        {"near the origin", {0, 0, 0}, {0.9f, 0, 0}, true},
+        {"a thousand units out", {1000, -40, 1000}, {1000.9f, -40, 1000}, true},
+        {"beyond the broadphase bounds, touching", {25000, 0, 0}, {25000.9f, 0, 0}, true},
+        {"beyond the broadphase bounds, apart", {25000, 0, 0}, {30000, 0, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PhysicsWorld w;
+        BodyId a = w.Add(Cube(1), false, 0);
+        BodyId b = w.Add(Cube(1), false, 0);
+        w.SetTransform(b, {-500, 0, 0}, {}, {1, 1, 1});
+        w.Step();
+        // Both jump in one step, across every other end point.
+        w.SetTransform(a, c.a, {}, {1, 1, 1});
+        w.SetTransform(b, c.b, {}, {1, 1, 1});
+        w.Step();
+        EXPECT_EQ(w.Overlapping(a, b), c.overlap);
+    }
 }
 
 }  // namespace
