@@ -1,5 +1,7 @@
 #include "content/CarContent.h"
 
+#include "content/CollisionLayers.h"
+
 #include <array>
 #include <memory>
 #include <string>
@@ -159,6 +161,7 @@ GameObject* BuildCar(Transform* parent) {
     auto* capsule = root->AddComponent<CapsuleCollider>();
     capsule->SetDirection(2);
     capsule->SetCenter({0, 0, 0});
+    root->SetLayer(kCarLayer);
     auto* car = root->AddComponent<Brivo::Car>();
     car->stopLightOn = kStopLightOn;
     car->stopLightOff = kStopLightOff;

@@ -1,5 +1,6 @@
 #include "content/Content.h"
 
+#include "content/CollisionLayers.h"
 #include "content/DemoScene.h"
 #include "content/LevelContent.h"
 #include "content/MainScene.h"
@@ -8,6 +9,7 @@
 namespace content {
 
 void RegisterContent() {
+    SetUpCollisionLayers();
     RegisterLevelContent();
     engine::SceneManager::Register(kMainScene, BuildMainScene);
     engine::SceneManager::Register(kLevelsScene, BuildLevelsScene);

@@ -7,7 +7,6 @@
 #include "platform/GameObject.h"
 #include "platform/Material.h"
 #include "platform/ParticleSystem.h"
-#include "platform/Physics.h"
 #include "platform/Resources.h"
 #include "platform/Transform.h"
 
@@ -62,7 +61,6 @@ GameObject* BuildExplosion(Transform* parent) {
 }  // namespace
 
 void RegisterLevelContent() {
-    Physics::IgnoreLayerCollision(kTrainLayer, kTrainLayer);
     Resources::Register(kPlatformPiecePrefab, BuildPlatformPiece);
     Resources::Register(kExplosionPrefab, BuildExplosion);
 }

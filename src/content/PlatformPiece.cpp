@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "content/CollisionLayers.h"
 #include "level/CarOrganizer.h"
 #include "level/MovingParking.h"
 #include "level/Parking.h"
@@ -260,6 +261,7 @@ void BuildBarrier(Transform* parent, Brivo::Platform* platform) {
     // Closed, the arm lies across the road (toward -X); the open rotation (0, 0, -90) lifts it upright.
     Shape("Arm", joint->transform(), Mesh::Box(), c.arm, {-2.6f, 0, 0}, {5.2f, 0.22f, 0.22f});
     auto* szlaban = barrier->AddComponent<Brivo::Szlaban>();
+    barrier->SetLayer(kBarrierLayer);
     szlaban->joint = joint->transform();
     const auto light = [&](const char* name, Vector3 pos, Color colour, float size, bool shown) {
         GameObject* go = Child(name, barrier->transform(), pos);
@@ -372,12 +374,15 @@ GameObject* BuildPlatformPiece(Transform* parent) {
     BuildFireworks(p, platform);
 
     platform->carSpawnPoint = Child("CarSpawnPoint", p, {0, 0, kSpawnZ - kPlatformZ})->transform();
-    Trigger("StartToAimPlace", p, {0, 2, kStartToAimZ - kPlatformZ}, {2 * kRoadHalfWidth + 2, 4, 1})
-        ->AddComponent<Brivo::StartToAimPlace>();
+    GameObject* aim =
+        Trigger("StartToAimPlace", p, {0, 2, kStartToAimZ - kPlatformZ}, {2 * kRoadHalfWidth + 2, 4, 1});
+    aim->AddComponent<Brivo::StartToAimPlace>();
+    aim->SetLayer(kCarTriggerLayer);
     // The organiser's placement is where leaving cars aim and glide to, so it stands on the road; its box
     // rises above it.
     GameObject* organizer = Trigger("CarOrganizer", p, {0, 0, kOrganizerZ - kPlatformZ}, {12, 4, 4});
     organizer->GetComponent<BoxCollider>()->SetCenter({0, 2, 0});
+    organizer->SetLayer(kCarTriggerLayer);
     organizer->AddComponent<Brivo::CarOrganizer>();
     platform->carOrganizer = organizer;
 

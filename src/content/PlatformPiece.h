@@ -12,9 +12,6 @@ class Transform;
 namespace content {
 
 inline constexpr const char* kPlatformPiecePrefab = "Prefabs/ScenePrefab";
-// The collision layer of train pieces and their near-miss volumes. Trains never pair with trains: the
-// pieces on neighbouring rails pass close by all the time, and nothing listens to those contacts.
-inline constexpr int kTrainLayer = 8;
 
 // Builds one copy of the piece under `parent`.
 engine::GameObject* BuildPlatformPiece(engine::Transform* parent);

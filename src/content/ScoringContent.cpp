@@ -1,5 +1,6 @@
 #include "content/ScoringContent.h"
 
+#include "content/CollisionLayers.h"
 #include "content/UiBuilder.h"
 
 #include <cmath>
@@ -102,6 +103,7 @@ GameObject* BuildCoin(Transform* parent) {
     trigger->SetSize(kCoinTriggerSize);
     trigger->SetCenter(kCoinTriggerCentre);
     trigger->SetTrigger(true);
+    root->SetLayer(kCarTriggerLayer);
     auto* coin = root->AddComponent<Brivo::Coin>();
     coin->rotSpeed = kCoinSpin;
 
