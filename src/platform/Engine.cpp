@@ -334,11 +334,13 @@ void Engine::OnBehaviourDestroyed(Behaviour* b) {
 }
 
 void Engine::PropagateActive(GameObject* object, bool parentActive, std::vector<GameObject*>& changed) {
-    bool now = parentActive && object->activeSelf_;
-    if (now != object->activeInHierarchy_) {
-        object->activeInHierarchy_ = now;
-        changed.push_back(object);
-    }
+    const bool now = parentActive && object->activeSelf_;
+    // A child's state follows from its own flag and its parent's state alone: below an object whose state
+    // stays, nothing changes (hidden car bodies and inactive train types are not walked on every switch).
+    if (now == object->activeInHierarchy_)
+        return;
+    object->activeInHierarchy_ = now;
+    changed.push_back(object);
     for (Transform* child : object->transform_.children_)
         PropagateActive(child->gameObject(), now, changed);
 }
