@@ -1,7 +1,9 @@
 #include "app/Autoplay.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstring>
 #include <iostream>
-#include <vector>
 
 #include "cars/Car.h"
 #include "cars/CarsCannon.h"
@@ -26,11 +28,6 @@ namespace {
 
 using Board = Brivo::BoardManager::Board;
 
-// How far ahead a shot is checked: long enough for the car to cross the outermost rail.
-constexpr float kHorizon = 0.9f;
-constexpr float kStep = 1.0f / 60.0f;
-// Closest a train piece's centre may come to the car's centre: half a car plus half a piece plus a margin.
-constexpr float kClearance = 6.5f;
 constexpr float kAimTurnSpeed = 60;  // the car's steering, degrees per second
 // The shot leaves in the frame after the decision.
 constexpr float kReactionDelay = 1.0f / 60.0f;
@@ -43,19 +40,24 @@ constexpr float kSlotTolerance = 0.5f;
 // A touch low on the screen, inside the tap-to-play zones.
 constexpr float kTouchX = 0.5f, kTouchY = 0.1f;
 
-// Rotates `p` about the vertical axis through `pivot` by `degrees`.
-engine::Vector3 Around(engine::Vector3 pivot, engine::Vector3 p, float degrees) {
-    return pivot + engine::Quaternion::AngleAxis(degrees, engine::Vector3::up()) * (p - pivot);
-}
+// Room for the pieces of three holders of two long trains; more only grows the caches once.
+constexpr std::size_t kPiecesReserved = 128;
+constexpr std::size_t kComponentsPerPiece = 4;
+// The float error of a predicted distance is a few units in the last place of the coordinates; a step is
+// skipped only when it is this much beyond the clearance, so skipping never changes an answer.
+constexpr float kSlackPerUnit = 1e-4f;
+constexpr float kSlack = 1e-3f;
 
-std::vector<engine::BoxCollider*>& scratchBoxes() {
-    static std::vector<engine::BoxCollider*> boxes;
-    return boxes;
+float LargestCoordinate(engine::Vector3 v) {
+    return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
 }
 
 }  // namespace
 
-Autoplay::Autoplay(int levels, std::ostream* out) : levels_(levels), out_(out ? out : &std::cout) {}
+Autoplay::Autoplay(int levels, std::ostream* out) : levels_(levels), out_(out ? out : &std::cout) {
+    pieces_.reserve(kPiecesReserved);
+    components_.reserve(kPiecesReserved * kComponentsPerPiece);
+}
 
 void Autoplay::Hold(engine::Engine& engine, bool held) {
     if (held == held_)
@@ -93,31 +95,107 @@ Autoplay::CarPath Autoplay::PredictPath(engine::Vector3 start, engine::Quaternio
     return path;
 }
 
+const engine::Quaternion& Autoplay::TurnTable::At(std::size_t step) {
+    if (!known[step]) {
+        turns[step] =
+            engine::Quaternion::AngleAxis(omega * kStep * static_cast<float>(step), engine::Vector3::up());
+        known[step] = true;
+    }
+    return turns[step];
+}
+
+Autoplay::TurnTable& Autoplay::TurnsFor(float omega) {
+    for (TurnTable& table : turnTables_)
+        if (table.used && std::bit_cast<std::uint32_t>(table.omega) == std::bit_cast<std::uint32_t>(omega))
+            return table;
+    TurnTable& table = turnTables_[nextTurnTable_];
+    nextTurnTable_ = (nextTurnTable_ + 1) % turnTables_.size();
+    table.omega = omega;
+    table.used = true;
+    table.known.reset();
+    return table;
+}
+
+// Whether the box centre `centre`, turning about the vertical axis through `pivot` by the table's turn for
+// each step, comes within the clearance of the car at any step. A step is evaluated only when the distance
+// at the last evaluated one could have shrunk to the clearance by then: per step the car moves at most
+// `carStep` and the centre at most its radius times the turn of one step (`turnStep`, radians).
+bool Autoplay::Meets(const CarPath& path, float carStep, float pathExtent, engine::Vector3 pivot,
+                     engine::Vector3 centre, TurnTable& turns, float turnStep) {
+    const engine::Vector3 offset = centre - pivot;
+    const float radius = std::sqrt(offset.x * offset.x + offset.z * offset.z);
+    const float closing = (carStep + radius * turnStep) * (1 + kSlackPerUnit);
+    const float slack =
+        kSlack + kSlackPerUnit * (pathExtent + LargestCoordinate(pivot) + LargestCoordinate(centre));
+    for (std::size_t i = 0; i < path.count;) {
+        const engine::Vector3 turned = pivot + turns.At(i) * offset;
+        const float distance = engine::Vector3::Distance(path.points[i], turned);
+        if (distance < kClearance)
+            return true;
+        // NaN or a gap too small to jump over both read as one step.
+        const float stepsAway = (distance - kClearance - slack) / closing;
+        i += stepsAway >= 2
+                 ? static_cast<std::size_t>(std::min(stepsAway, static_cast<float>(kMaxPathPoints)))
+                 : 1;
+    }
+    return false;
+}
+
+const Autoplay::PieceEntry& Autoplay::PieceAt(std::size_t index, const engine::GameObject& piece) {
+    const auto& components = piece.components();
+    if (index < pieces_.size()) {
+        const PieceEntry& entry = pieces_[index];
+        bool same = entry.piece.get() == &piece && entry.count == components.size();
+        for (std::size_t k = 0; same && k < entry.count; ++k)
+            same = components_[entry.first + k].component.get() == components[k].get();
+        if (same)
+            return entry;
+        // The walk met another piece here, or this one changed: what was learnt from here on is redone.
+        components_.resize(entry.first);
+        pieces_.resize(index);
+    }
+    PieceEntry& entry = pieces_.emplace_back();
+    entry.piece.Reset(&piece);
+    entry.first = components_.size();
+    entry.count = components.size();
+    for (const auto& component : components)
+        components_.push_back({engine::Ref<const engine::Component>(component.get()),
+                               dynamic_cast<const engine::BoxCollider*>(component.get())});
+    return entry;
+}
+
 bool Autoplay::PathIsClear(const Brivo::Platform& platform, const CarPath& path) {
-    std::vector<engine::BoxCollider*>& boxes = scratchBoxes();
+    // How far the car goes in one step at most, and how far the path reaches from the origin.
+    float carStep = 0;
+    float pathExtent = 0;
+    for (std::size_t i = 0; i < path.count; ++i) {
+        if (i > 0)
+            carStep = std::max(carStep, engine::Vector3::Distance(path.points[i - 1], path.points[i]));
+        pathExtent = std::max(pathExtent, LargestCoordinate(path.points[i]));
+    }
+    // The pieces are met in the same order every call, so the index of the walk finds each one's entry.
+    std::size_t walk = 0;
     for (const engine::Ref<Train>& trainRef : platform.trains1) {
         const Train* train = trainRef.get();
         if (!train || !train->enabledTrain || !train->gameObject()->activeInHierarchy())
             continue;
         const engine::Vector3 pivot = train->transform()->position();
         const float omega = train->trainVelocity.y;
+        TurnTable& turns = TurnsFor(omega);
+        const float turnStep = std::fabs(omega * kStep) * engine::Mathf::Deg2Rad;
         for (const auto* pieces : {&train->childsA, &train->childsB}) {
             for (const engine::Ref<engine::GameObject>& pieceRef : *pieces) {
                 const engine::GameObject* piece = pieceRef.get();
                 if (!piece || !piece->activeInHierarchy())
                     continue;
-                boxes.clear();
-                piece->GetComponents(boxes);
-                for (const engine::BoxCollider* box : boxes) {
-                    if (box->isTrigger())
+                const PieceEntry& entry = PieceAt(walk++, *piece);
+                for (std::size_t k = entry.first; k < entry.first + entry.count; ++k) {
+                    const engine::BoxCollider* box = components_[k].box;
+                    if (!box || box->isTrigger())
                         continue;
                     const engine::Vector3 centre = piece->transform()->TransformPoint(box->center());
-                    for (std::size_t i = 0; i < path.count; ++i) {
-                        const float angle = omega * kStep * static_cast<float>(i);
-                        if (engine::Vector3::Distance(path.points[i], Around(pivot, centre, angle)) <
-                            kClearance)
-                            return false;
-                    }
+                    if (Meets(path, carStep, pathExtent, pivot, centre, turns, turnStep))
+                        return false;
                 }
             }
         }
@@ -125,7 +203,32 @@ bool Autoplay::PathIsClear(const Brivo::Platform& platform, const CarPath& path)
     return true;
 }
 
-bool Autoplay::SafeToShoot(const Brivo::CarsCannon& cannon) const {
+const Brivo::StartToAimPlace* Autoplay::AimTrigger(const Brivo::Platform& platform) {
+    // A platform has one aim trigger: it is searched for again only when the platform changes or the one
+    // found is gone or switched off, which is when the search could answer differently.
+    const Brivo::StartToAimPlace* aim = aim_.get();
+    if (aimPlatform_.get() != &platform || !aim || !aim->gameObject()->activeInHierarchy()) {
+        aim = platform.GetComponentInChildren<Brivo::StartToAimPlace>();
+        aimPlatform_.Reset(&platform);
+        aim_.Reset(aim);
+    }
+    return aim;
+}
+
+const Autoplay::CarPath& Autoplay::PathFor(engine::Vector3 start, engine::Quaternion rotation, float speed,
+                                           engine::Vector3 place, float aimAfter, float parkDistance) {
+    // A car waiting in its slot for a place that stays put has the same path frame after frame.
+    const PathInputs inputs{start.x, start.y, start.z, rotation.x, rotation.y, rotation.z,  rotation.w,
+                            speed,   place.x, place.y, place.z,    aimAfter,   parkDistance};
+    if (!pathKnown_ || std::memcmp(inputs.data(), pathInputs_.data(), sizeof inputs) != 0) {
+        path_ = PredictPath(start, rotation, speed, place, aimAfter, parkDistance);
+        pathInputs_ = inputs;
+        pathKnown_ = true;
+    }
+    return path_;
+}
+
+bool Autoplay::SafeToShoot(const Brivo::CarsCannon& cannon) {
     const Brivo::Platform* platform = cannon.CurrentPlatform();
     if (!platform || !platform->carSpawnPoint || !platform->parking || cannon.carsQueue.empty() ||
         !cannon.carsQueue.front())
@@ -140,10 +243,10 @@ bool Autoplay::SafeToShoot(const Brivo::CarsCannon& cannon) const {
         return false;
     const engine::Vector3 forward = platform->carSpawnPoint->forward();
     float aimAfter = 0;
-    if (const auto* aim = platform->GetComponentInChildren<Brivo::StartToAimPlace>())
+    if (const Brivo::StartToAimPlace* aim = AimTrigger(*platform))
         aimAfter = engine::Vector3::Dot(aim->transform()->position() - start, forward);
-    const CarPath path = PredictPath(start, platform->carSpawnPoint->rotation(), cannon.carsSpeed,
-                                     place->position(), aimAfter, car->startRotateTrigger);
+    const CarPath& path = PathFor(start, platform->carSpawnPoint->rotation(), cannon.carsSpeed,
+                                  place->position(), aimAfter, car->startRotateTrigger);
     return PathIsClear(*platform, path);
 }
 

@@ -6,20 +6,27 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <ostream>
+#include <vector>
 
 #include "platform/Math.h"
+#include "platform/Object.h"
 
 namespace engine {
+class BoxCollider;
+class Component;
 class Engine;
-}
+class GameObject;
+}  // namespace engine
 
 namespace Brivo {
 class CarsCannon;
 class Platform;
+class StartToAimPlace;
 }  // namespace Brivo
 
 namespace app {
@@ -35,21 +42,58 @@ class Autoplay {
     int levelsDone() const { return levelsDone_; }
     int restarts() const { return restartsTotal_; }
 
-    // Where the next car will be, one point per 1/60 s, from the shot until it starts its parking slide:
+    // One step of a predicted path, and the closest a train piece's centre may come to the car's centre:
+    // half a car plus half a piece plus a margin.
+    static constexpr float kStep = 1.0f / 60.0f;
+    static constexpr float kClearance = 6.5f;
+    // How far ahead a shot is checked, about a second: long enough for the car to cross the outermost rail.
+    static constexpr std::size_t kMaxPathPoints = 64;
+
+    // Where the next car will be, one point per step, from the shot until it starts its parking slide:
     // straight along `rotation`, steering at the place once it has travelled `aimAfter`.
     struct CarPath {
-        std::array<engine::Vector3, 64> points{};
+        std::array<engine::Vector3, kMaxPathPoints> points{};
         std::size_t count = 0;
     };
     static CarPath PredictPath(engine::Vector3 start, engine::Quaternion rotation, float speed,
                                engine::Vector3 place, float aimAfter, float parkDistance);
-    // Whether every live train of `platform` keeps clear of `path`, predicted from its angular speed.
-    static bool PathIsClear(const Brivo::Platform& platform, const CarPath& path);
+    // Whether every live train of `platform` keeps clear of `path`, predicted from its angular speed. Keeps
+    // what it learnt of the platform's pieces for the next call.
+    bool PathIsClear(const Brivo::Platform& platform, const CarPath& path);
 
   private:
+    // The turn of a holder after each step of a path, for one angular speed. A step's turn is worked out
+    // when it is first asked for: a reversing train changes its speed every frame.
+    struct TurnTable {
+        float omega = 0;
+        bool used = false;
+        std::bitset<kMaxPathPoints> known;
+        std::array<engine::Quaternion, kMaxPathPoints> turns{};
+        const engine::Quaternion& At(std::size_t step);
+    };
+    // The components one train piece had when it was last looked at (a range of the component entries),
+    // and which of them are boxes.
+    struct PieceEntry {
+        engine::Ref<const engine::GameObject> piece;
+        std::size_t first = 0, count = 0;
+    };
+    struct ComponentEntry {
+        engine::Ref<const engine::Component> component;
+        const engine::BoxCollider* box = nullptr;
+    };
+    // What a path is predicted from: start, rotation, speed, place, aim distance and parking distance.
+    using PathInputs = std::array<float, 13>;
+
     void Hold(engine::Engine& engine, bool held);
     void PrintLevelLine(engine::Engine& engine, const Brivo::CarsCannon* cannon, const char* result);
-    bool SafeToShoot(const Brivo::CarsCannon& cannon) const;
+    bool SafeToShoot(const Brivo::CarsCannon& cannon);
+    const Brivo::StartToAimPlace* AimTrigger(const Brivo::Platform& platform);
+    const CarPath& PathFor(engine::Vector3 start, engine::Quaternion rotation, float speed,
+                           engine::Vector3 place, float aimAfter, float parkDistance);
+    TurnTable& TurnsFor(float omega);
+    static bool Meets(const CarPath& path, float carStep, float pathExtent, engine::Vector3 pivot,
+                      engine::Vector3 centre, TurnTable& turns, float turnStep);
+    const PieceEntry& PieceAt(std::size_t index, const engine::GameObject& piece);
 
     int levels_;
     std::ostream* out_;
@@ -62,6 +106,19 @@ class Autoplay {
     bool reloadAsked_ = false;
     std::uint64_t levelStartFrame_ = 0;
     std::chrono::steady_clock::time_point levelStartWall_ = std::chrono::steady_clock::now();
+
+    // What a frame of waiting shares with the one before: the aim trigger of the platform, the path of a car
+    // that has not moved, the holders' turns and the pieces' boxes.
+    engine::Ref<const Brivo::Platform> aimPlatform_;
+    engine::Ref<const Brivo::StartToAimPlace> aim_;
+    PathInputs pathInputs_{};
+    bool pathKnown_ = false;
+    CarPath path_;
+    // Both directions of three holders.
+    std::array<TurnTable, 6> turnTables_{};
+    std::size_t nextTurnTable_ = 0;
+    std::vector<PieceEntry> pieces_;
+    std::vector<ComponentEntry> components_;
 };
 
 }  // namespace app
