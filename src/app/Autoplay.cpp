@@ -238,7 +238,9 @@ bool Autoplay::SafeToShoot(const Brivo::CarsCannon& cannon) {
         return false;
     const Brivo::Car* car = cannon.carsQueue.front();
     const engine::Vector3 start = car->transform()->position();
-    // A careful player waits for the next car to reach its place behind the spawn point.
+    // A careful player waits for the next car to reach its place behind the spawn point; the path check
+    // covers about a second of driving, which from there reaches past the last rail but from far back in the
+    // queue would not.
     if (engine::Vector3::Distance(start, platform->carSpawnPoint->position()) > kSlotTolerance)
         return false;
     const engine::Vector3 forward = platform->carSpawnPoint->forward();

@@ -39,6 +39,9 @@ constexpr float kRailTop = 0.3f;
 // Just past the spawn point: a shot car must steer early to reach the outer places of the widest lots.
 constexpr float kStartToAimZ = 60;
 constexpr float kOrganizerZ = 160;
+// The organiser's volume lies on the road out just before its placement, so that a car standing on the
+// placement (up to 2.2 of it in any direction) is clear of the volume with some room to spare.
+constexpr float kOrganizerVolumeZ = 155, kOrganizerVolumeDepth = 4;
 constexpr float kEndZ = 170;
 constexpr float kEndYaw = 20;  // every piece turns the road a little further
 constexpr float kRoadHalfWidth = 4;
@@ -379,9 +382,12 @@ GameObject* BuildPlatformPiece(Transform* parent) {
     aim->AddComponent<Brivo::StartToAimPlace>();
     aim->SetLayer(kCarTriggerLayer);
     // The organiser's placement is where leaving cars aim and glide to, so it stands on the road; its box
-    // rises above it.
-    GameObject* organizer = Trigger("CarOrganizer", p, {0, 0, kOrganizerZ - kPlatformZ}, {12, 4, 4});
-    organizer->GetComponent<BoxCollider>()->SetCenter({0, 2, 0});
+    // rises above the road before it. Cars handed to the next queue start their glide on the placement, and
+    // one shot then is driving forward: were it still inside the volume, the organiser would catch it again
+    // and its parking place would never be filled.
+    GameObject* organizer =
+        Trigger("CarOrganizer", p, {0, 0, kOrganizerZ - kPlatformZ}, {12, 4, kOrganizerVolumeDepth});
+    organizer->GetComponent<BoxCollider>()->SetCenter({0, 2, kOrganizerVolumeZ - kOrganizerZ});
     organizer->SetLayer(kCarTriggerLayer);
     organizer->AddComponent<Brivo::CarOrganizer>();
     platform->carOrganizer = organizer;
