@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "flow/FlowTestKit.h"
@@ -133,7 +135,8 @@ TEST_F(LevelManagerTest, ResetEmptiesTheIndicator) {
 }
 
 TEST_F(LevelManagerTest, LevelNumberSurvivesARestartOfTheProgram) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "brivo_flow_persist";
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("brivo_flow_persist_" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
     const std::string path = (dir / "store.db").string();
     {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 
@@ -136,7 +138,8 @@ TEST_F(CurrencyTest, APointPulsesTheTextAndStopsPastTheEnd) {
 // A grant outside gameplay is flushed to the file at once: a second store opened on the same file sees it.
 TEST(CurrencyStoreTest, AGrantOutsideGameplayReachesTheFileAtOnce) {
     flowtest::ResetProcessState();
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "brivo_currency_store_test";
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("brivo_currency_store_test_" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
     engine::Store store;
     ASSERT_TRUE(store.Open((dir / "prefs.db").string()));
