@@ -145,13 +145,9 @@ Placement PlacementOf(const Collider& c) {
                 c.transform()->rotation(),
                 {x.magnitude(), y.magnitude(), z.magnitude()}};
     constexpr float kDegenerate = 1e-6f;
-    if (p.scale.x > kDegenerate && p.scale.y > kDegenerate && p.scale.z > kDegenerate) {
-        x = x / p.scale.x;
-        y = y / p.scale.y;
-        z = z / p.scale.z;
-        if (Vector3::Dot(Vector3::Cross(x, y), z) < 0)
-            p.rotation = Quaternion::LookRotation(z, y);
-    }
+    if (p.scale.x > kDegenerate && p.scale.y > kDegenerate && p.scale.z > kDegenerate &&
+        Vector3::Dot(Vector3::Cross(x, y), z) < 0)
+        p.rotation = Quaternion::LookRotation(z / p.scale.z, y / p.scale.y);
     return p;
 }
 
