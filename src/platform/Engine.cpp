@@ -140,7 +140,7 @@ struct Placement {
 // unmirrored one keeps the transform's own rotation.
 Placement PlacementOf(const Collider& c) {
     const Matrix4x4 m = c.transform()->localToWorldMatrix();
-    Vector3 x{m(0, 0), m(1, 0), m(2, 0)}, y{m(0, 1), m(1, 1), m(2, 1)}, z{m(0, 2), m(1, 2), m(2, 2)};
+    const Vector3 x{m(0, 0), m(1, 0), m(2, 0)}, y{m(0, 1), m(1, 1), m(2, 1)}, z{m(0, 2), m(1, 2), m(2, 2)};
     Placement p{m.MultiplyPoint(c.center()),
                 c.transform()->rotation(),
                 {x.magnitude(), y.magnitude(), z.magnitude()}};
