@@ -9,6 +9,7 @@
 #include "cars/Car.h"
 #include "cars/CarsCannon.h"
 #include "content/CarContent.h"
+#include "content/CollisionLayers.h"
 #include "content/LevelContent.h"
 #include "flow/BoardManager.h"
 #include "flow/GameManager.h"
@@ -39,6 +40,7 @@ class World {
         engine::Store::SetCurrent(&store);
         Brivo::LevelManager::SetCurrentLevelID(level);
         Brivo::LevelManager::currentLevelChunkID = 0;
+        content::SetUpCollisionLayers();
         content::RegisterLevelContent();
         content::RegisterCarContent();
         e.RegisterScene(Brivo::LevelManager::kLevelsScene, content::BuildLevelsScene);

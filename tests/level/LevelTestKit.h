@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "content/CollisionLayers.h"
 #include "content/LevelContent.h"
 #include "flow/LevelManager.h"
 #include "level/ScenePrefabsManager.h"
@@ -18,6 +19,7 @@ class LevelFixture : public testing::Test {
   protected:
     LevelFixture() {
         engine::Store::SetCurrent(&store);
+        content::SetUpCollisionLayers();
         content::RegisterLevelContent();
         e.RegisterScene(Brivo::LevelManager::kLevelsScene, content::BuildLevelsScene);
     }
