@@ -16,10 +16,10 @@
 #include "cars/CarsCannon.h"
 #include "flow/GameManager.h"
 #include "flow/LevelManager.h"
-#include "platform/Clock.h"
-#include "platform/Log.h"
-#include "platform/ObscuredPrefs.h"
-#include "platform/Singleton.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Log.h"
+#include "platform/core/Singleton.h"
+#include "platform/store/ObscuredPrefs.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "CountingAllocator.h"
-#include "platform/Behaviour.h"
-#include "platform/Collider.h"
-#include "platform/Engine.h"
-#include "platform/Event.h"
-#include "platform/GameObject.h"
-#include "platform/Time.h"
+#include "platform/core/Behaviour.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Event.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Time.h"
+#include "platform/physics/Collider.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include "flow/LevelManager.h"
 #include "level/Platform.h"
 #include "level/ScenePrefabsManager.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/Store.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/store/Store.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Cost of a collision step with 200 kinematic bodies that each move a little every step, as the colliders of
 // a busy level do. Also counts heap allocations through operator new per step: zero once the world is warm.
-#include "platform/PhysicsWorld.h"
+#include "platform/physics/PhysicsWorld.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,14 +1,50 @@
 #!/usr/bin/env bash
-# Fails when a game folder includes a header that is neither the standard library's nor the project's own.
+# Checks the layering of src/:
+# - game folders include only the standard library, each other and the engine's concern folders;
+# - engine headers never include a third-party library, so none reaches a game folder through them;
+# - each third-party library stays in the engine folder of its concern (or a front end);
+# - core, the base every concern builds on, includes no other concern from its headers.
 set -u
 src=${1:?usage: check_dependency_rule.sh SRC_DIR}
-bad=$(grep -rnE '^\s*#\s*include\s*<[^>]*(SDL|epoxy|GL/|AL/|bullet|btBullet|curl|sqlite|nlohmann|spdlog|fmt/|glm|stb_|httplib)' \
-  "$src"/flow "$src"/level "$src"/cars "$src"/scoring "$src"/screens "$src"/services "$src"/presentation "$src"/content 2>/dev/null)
-quoted=$(grep -rnE '^\s*#\s*include\s*"' "$src"/flow "$src"/level "$src"/cars "$src"/scoring "$src"/screens \
-  "$src"/services "$src"/presentation "$src"/content 2>/dev/null | grep -vE '#\s*include\s*"(platform|flow|level|cars|scoring|screens|services|presentation|content)/')
-if [ -n "$bad$quoted" ]; then
-  echo "game folders include headers outside the standard library and platform/:"
-  printf '%s\n%s\n' "$bad" "$quoted" | sed '/^$/d'
-  exit 1
+game="flow level cars scoring screens services presentation content"
+concerns="core|physics|render|ui|audio|store|net|ads"
+thirdparty='SDL|epoxy|GL/|AL/|bullet|btBullet|curl|sqlite|nlohmann|spdlog|fmt/|glm|stb_|httplib|emscripten|GLFW'
+report=""
+
+add() { [ -n "$2" ] && report+="$1:"$'\n'"$2"$'\n'; }
+
+dirs=()
+for d in $game; do [ -d "$src/$d" ] && dirs+=("$src/$d"); done
+if [ ${#dirs[@]} -gt 0 ]; then
+    add "game folders include a third-party header" \
+        "$(grep -rnE "^\s*#\s*include\s*<[^>]*($thirdparty)" "${dirs[@]}")"
+    add "game folders include a header outside the game folders and platform/{$concerns}/" \
+        "$(grep -rnE '^\s*#\s*include\s*"' "${dirs[@]}" |
+            grep -vE "#\s*include\s*\"((flow|level|cars|scoring|screens|services|presentation|content)/|platform/($concerns)/)")"
+fi
+
+add "engine headers include a third-party header" \
+    "$(grep -rnE "^\s*#\s*include\s*<[^>]*($thirdparty)" --include='*.h' "$src/platform" | grep -vE '/platform/(desktop|web)/')"
+
+# library pattern, then the folders of src/platform allowed to include it
+confine() {
+    local hits
+    hits=$(grep -rnE "^\s*#\s*include\s*<[^>]*($1)" "$src/platform" | grep -vE "/platform/($2)/")
+    add "<$1> included outside platform/{$2}/" "$hits"
+}
+confine 'sqlite' 'store'
+confine 'bullet|btBullet' 'physics'
+confine 'curl' 'net'
+confine 'SDL|epoxy|GL/|AL/|GLFW|emscripten' 'desktop|web'
+confine 'spdlog|fmt/' 'core'
+
+if [ -d "$src/platform/core" ]; then
+    add "core headers include another concern" \
+        "$(grep -nE '^\s*#\s*include\s*"platform/' "$src"/platform/core/*.h | grep -v '"platform/core/')"
+fi
+
+if [ -n "$report" ]; then
+    printf '%s' "$report"
+    exit 1
 fi
 echo "dependency rule holds"

@@ -9,8 +9,8 @@
 #include "app/GameSession.h"
 #include "app/LayoutTool.h"
 #include "app/PrefsTool.h"
-#include "platform/Clock.h"
-#include "platform/Log.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Log.h"
 #if defined(BRIVO_HAS_DESKTOP)
 #include "app/desktop/DesktopFrontEnd.h"
 #endif

@@ -14,12 +14,12 @@
 #include "level/Platform.h"
 #include "level/StartToAimPlace.h"
 #include "level/Train.h"
-#include "platform/Collider.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Singleton.h"
-#include "platform/Time.h"
-#include "platform/Transform.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Singleton.h"
+#include "platform/core/Time.h"
+#include "platform/core/Transform.h"
+#include "platform/physics/Collider.h"
 #include "scoring/CurrencyManager.h"
 
 namespace app {

@@ -9,12 +9,12 @@
 #include "app/Script.h"
 #include "app/UiLookup.h"
 #include "content/Content.h"
-#include "platform/AudioClip.h"
-#include "platform/AudioSystem.h"
-#include "platform/Haptics.h"
-#include "platform/Log.h"
-#include "platform/Random.h"
-#include "platform/Tuning.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/audio/Haptics.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/core/Tuning.h"
 #include "services/EventManager.h"
 
 namespace app {

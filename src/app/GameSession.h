@@ -11,8 +11,8 @@
 #include "app/ScriptPlayer.h"
 #include "app/StateReport.h"
 #include "app/TraceWriter.h"
-#include "platform/Engine.h"
-#include "platform/Store.h"
+#include "platform/core/Engine.h"
+#include "platform/store/Store.h"
 
 namespace app {
 

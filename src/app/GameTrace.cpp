@@ -6,7 +6,7 @@
 #include <variant>
 
 #include "content/Content.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 namespace app {
 

@@ -11,8 +11,8 @@
 #include "flow/BoardManager.h"
 #include "flow/GameManager.h"
 #include "flow/LevelManager.h"
-#include "platform/Engine.h"
-#include "platform/Object.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Object.h"
 #include "services/AnalyticsSink.h"
 
 namespace app {

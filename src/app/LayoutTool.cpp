@@ -17,10 +17,10 @@
 #include "level/Platform.h"
 #include "level/ScenePrefabsManager.h"
 #include "level/Train.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Log.h"
-#include "platform/Store.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/store/Store.h"
 
 namespace app {
 

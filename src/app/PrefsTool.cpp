@@ -4,7 +4,7 @@
 #include <ostream>
 
 #include "app/DataDirectory.h"
-#include "platform/Store.h"
+#include "platform/store/Store.h"
 
 namespace app {
 namespace {

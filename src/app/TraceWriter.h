@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "app/TraceFields.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 namespace app {
 

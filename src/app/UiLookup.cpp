@@ -1,6 +1,6 @@
 #include "app/UiLookup.h"
 
-#include "platform/UiEventSystem.h"
+#include "platform/ui/UiEventSystem.h"
 
 namespace app {
 

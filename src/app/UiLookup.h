@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/Math.h"
+#include "platform/core/Math.h"
 
 namespace app {
 

@@ -1,8 +1,8 @@
 #include "cars/Explosion.h"
 
-#include "platform/GameObject.h"
-#include "platform/ParticleSystem.h"
-#include "platform/Transform.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Transform.h"
+#include "platform/render/ParticleSystem.h"
 
 void Explosion::Init() {
     trans_ = transform();

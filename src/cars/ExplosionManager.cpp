@@ -1,10 +1,10 @@
 #include "cars/ExplosionManager.h"
 
 #include "cars/Explosion.h"
-#include "platform/GameObject.h"
-#include "platform/Log.h"
-#include "platform/Resources.h"
-#include "platform/Singleton.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Resources.h"
+#include "platform/core/Singleton.h"
 #include "presentation/FallingBallSfxManager.h"
 
 ExplosionManager* ExplosionManager::Instance() {

@@ -1,6 +1,6 @@
 #include "content/CollisionLayers.h"
 
-#include "platform/Physics.h"
+#include "platform/physics/Physics.h"
 
 namespace content {
 

@@ -4,7 +4,7 @@
 #include "content/DemoScene.h"
 #include "content/LevelContent.h"
 #include "content/MainScene.h"
-#include "platform/Scene.h"
+#include "platform/core/Scene.h"
 
 namespace content {
 

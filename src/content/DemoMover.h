@@ -2,8 +2,8 @@
 // from a routine, so a headless run shows that updates, routines and time work.
 #pragma once
 
-#include "platform/Behaviour.h"
-#include "platform/Math.h"
+#include "platform/core/Behaviour.h"
+#include "platform/core/Math.h"
 
 namespace content {
 

@@ -3,8 +3,8 @@
 #include "content/DemoMover.h"
 #include "content/DemoTriggerReporter.h"
 #include "content/DemoVisuals.h"
-#include "platform/Collider.h"
-#include "platform/GameObject.h"
+#include "platform/core/GameObject.h"
+#include "platform/physics/Collider.h"
 
 namespace content {
 

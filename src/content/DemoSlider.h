@@ -2,8 +2,8 @@
 // easing out, starting with its first frame. Real time, so a paused or slowed game still shows it arrive.
 #pragma once
 
-#include "platform/Behaviour.h"
-#include "platform/Math.h"
+#include "platform/core/Behaviour.h"
+#include "platform/core/Math.h"
 
 namespace content {
 

@@ -1,7 +1,7 @@
 // Demo scene piece: a trigger volume that logs every object entering it.
 #pragma once
 
-#include "platform/Behaviour.h"
+#include "platform/core/Behaviour.h"
 
 namespace content {
 

@@ -4,7 +4,7 @@
 // look that the desktop screenshot test checks.
 #pragma once
 
-#include "platform/Math.h"
+#include "platform/core/Math.h"
 
 namespace content {
 

@@ -4,11 +4,11 @@
 #include "cars/ExplosionManager.h"
 #include "content/PlatformPiece.h"
 #include "level/ScenePrefabsManager.h"
-#include "platform/GameObject.h"
-#include "platform/Material.h"
-#include "platform/ParticleSystem.h"
-#include "platform/Resources.h"
-#include "platform/Transform.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Resources.h"
+#include "platform/core/Transform.h"
+#include "platform/render/Material.h"
+#include "platform/render/ParticleSystem.h"
 
 namespace content {
 

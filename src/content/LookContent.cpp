@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "platform/Camera.h"
-#include "platform/GameObject.h"
-#include "platform/Material.h"
-#include "platform/RenderSettings.h"
-#include "platform/SpriteRenderer.h"
-#include "platform/Tuning.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Tuning.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Material.h"
+#include "platform/render/RenderSettings.h"
+#include "platform/render/SpriteRenderer.h"
 #include "presentation/FallingBallCamera.h"
 #include "presentation/FallingBallColorManager.h"
 #include "presentation/GradientMaskController.h"

@@ -6,8 +6,8 @@
 #include <initializer_list>
 #include <string>
 
-#include "platform/AudioClip.h"
-#include "platform/Math.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/core/Math.h"
 #include "presentation/FallingBallSfxManager.h"
 
 namespace content {

@@ -2,8 +2,8 @@
 // hint keeps pulsing while the game is paused.
 #pragma once
 
-#include "platform/Behaviour.h"
-#include "platform/Math.h"
+#include "platform/core/Behaviour.h"
+#include "platform/core/Math.h"
 
 namespace content {
 

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "flow/BoardAnim.h"
-#include "platform/Log.h"
-#include "platform/Singleton.h"
+#include "platform/core/Log.h"
+#include "platform/core/Singleton.h"
 
 namespace Brivo {
 

@@ -2,9 +2,9 @@
 // time, so it keeps fading while the game's time scale is 0. The per-frame step runs only during a fade.
 #pragma once
 
-#include "platform/Behaviour.h"
-#include "platform/Math.h"
-#include "platform/Object.h"
+#include "platform/core/Behaviour.h"
+#include "platform/core/Math.h"
+#include "platform/core/Object.h"
 
 namespace engine {
 class Button;

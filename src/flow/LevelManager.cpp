@@ -4,15 +4,15 @@
 
 #include "flow/BoardManager.h"
 #include "flow/GameManager.h"
-#include "platform/GameObject.h"
-#include "platform/Image.h"
-#include "platform/Log.h"
-#include "platform/ObscuredPrefs.h"
-#include "platform/Resources.h"
-#include "platform/Scene.h"
-#include "platform/Singleton.h"
-#include "platform/Text.h"
-#include "platform/Time.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Resources.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Singleton.h"
+#include "platform/core/Time.h"
+#include "platform/store/ObscuredPrefs.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
 
 namespace Brivo {
 

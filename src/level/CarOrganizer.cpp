@@ -1,8 +1,8 @@
 #include "level/CarOrganizer.h"
 
 #include "cars/Car.h"
-#include "platform/Collider.h"
-#include "platform/GameObject.h"
+#include "platform/core/GameObject.h"
+#include "platform/physics/Collider.h"
 
 namespace Brivo {
 

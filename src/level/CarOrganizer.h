@@ -2,7 +2,7 @@
 // it to the queue of the next platform. Its placement is also the exit point the leaving cars drive toward.
 #pragma once
 
-#include "platform/Behaviour.h"
+#include "platform/core/Behaviour.h"
 
 namespace engine {
 class Collider;

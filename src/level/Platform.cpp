@@ -5,10 +5,10 @@
 #include "level/MovingParking.h"
 #include "level/Parking.h"
 #include "level/Train.h"
-#include "platform/GameObject.h"
-#include "platform/Log.h"
-#include "platform/Random.h"
-#include "platform/Transform.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/core/Transform.h"
 
 namespace Brivo {
 

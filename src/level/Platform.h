@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "platform/Behaviour.h"
-#include "platform/Object.h"
+#include "platform/core/Behaviour.h"
+#include "platform/core/Object.h"
 
 namespace engine {
 class GameObject;

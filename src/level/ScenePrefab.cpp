@@ -1,8 +1,8 @@
 #include "level/ScenePrefab.h"
 
-#include "platform/GameObject.h"
-#include "platform/Math.h"
-#include "platform/Transform.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Math.h"
+#include "platform/core/Transform.h"
 
 engine::Transform* ScenePrefab::Trans() {
     if (!trans_)

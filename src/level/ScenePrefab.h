@@ -1,7 +1,7 @@
 // One placeable level piece: holds one platform and chains onto the previous piece at its end marker.
 #pragma once
 
-#include "platform/Behaviour.h"
+#include "platform/core/Behaviour.h"
 
 namespace engine {
 class Transform;

@@ -1,7 +1,7 @@
 // A trigger across the road beyond the rails: a car passing it starts steering toward its parking place.
 #pragma once
 
-#include "platform/Behaviour.h"
+#include "platform/core/Behaviour.h"
 
 namespace engine {
 class Collider;

@@ -4,8 +4,8 @@
 // last train seen. Runs on real time, so the arm keeps moving while the game is paused.
 #pragma once
 
-#include "platform/Behaviour.h"
-#include "platform/Math.h"
+#include "platform/core/Behaviour.h"
+#include "platform/core/Math.h"
 
 namespace engine {
 class Collider;

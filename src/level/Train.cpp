@@ -5,14 +5,14 @@
 #include "cars/ExplosionManager.h"
 #include "flow/GameManager.h"
 #include "flow/LevelManager.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Mesh.h"
-#include "platform/MeshRenderer.h"
-#include "platform/Random.h"
-#include "platform/Singleton.h"
-#include "platform/Time.h"
-#include "platform/Transform.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Random.h"
+#include "platform/core/Singleton.h"
+#include "platform/core/Time.h"
+#include "platform/core/Transform.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/MeshRenderer.h"
 
 using Brivo::GameManager;
 using Brivo::LevelManager;

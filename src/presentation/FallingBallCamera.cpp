@@ -5,12 +5,12 @@
 #include "cars/CarsCannon.h"
 #include "flow/GameManager.h"
 #include "flow/LevelManager.h"
-#include "platform/Camera.h"
-#include "platform/GameObject.h"
-#include "platform/Log.h"
-#include "platform/RenderSettings.h"
-#include "platform/Singleton.h"
-#include "platform/Time.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Singleton.h"
+#include "platform/core/Time.h"
+#include "platform/render/Camera.h"
+#include "platform/render/RenderSettings.h"
 #include "presentation/FallingBallColorManager.h"
 
 namespace Brivo {

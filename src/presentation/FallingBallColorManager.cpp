@@ -1,8 +1,8 @@
 #include "presentation/FallingBallColorManager.h"
 
 #include "flow/LevelManager.h"
-#include "platform/Material.h"
-#include "platform/Singleton.h"
+#include "platform/core/Singleton.h"
+#include "platform/render/Material.h"
 
 namespace Brivo {
 

@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "platform/AudioSource.h"
-#include "platform/GameObject.h"
-#include "platform/Log.h"
-#include "platform/Prefs.h"
-#include "platform/Singleton.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Singleton.h"
+#include "platform/store/Prefs.h"
 #include "presentation/Vibration.h"
 
 namespace Brivo {

@@ -2,10 +2,10 @@
 
 #include "flow/GameManager.h"
 #include "flow/LevelManager.h"
-#include "platform/Material.h"
-#include "platform/Singleton.h"
-#include "platform/SpriteRenderer.h"
-#include "platform/Time.h"
+#include "platform/core/Singleton.h"
+#include "platform/core/Time.h"
+#include "platform/render/Material.h"
+#include "platform/render/SpriteRenderer.h"
 #include "presentation/FallingBallColorManager.h"
 
 namespace Brivo {

@@ -1,6 +1,6 @@
 #include "presentation/Vibration.h"
 
-#include "platform/Haptics.h"
+#include "platform/audio/Haptics.h"
 
 namespace Brivo {
 

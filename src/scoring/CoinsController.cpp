@@ -5,12 +5,12 @@
 #include "level/Platform.h"
 #include "level/ScenePrefabsManager.h"
 #include "level/Train.h"
-#include "platform/GameObject.h"
-#include "platform/Log.h"
-#include "platform/Math.h"
-#include "platform/Random.h"
-#include "platform/Resources.h"
-#include "platform/Singleton.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Math.h"
+#include "platform/core/Random.h"
+#include "platform/core/Resources.h"
+#include "platform/core/Singleton.h"
 #include "scoring/Coin.h"
 
 namespace Brivo {

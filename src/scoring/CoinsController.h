@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "platform/Behaviour.h"
+#include "platform/core/Behaviour.h"
 
 namespace engine {
 class GameObject;

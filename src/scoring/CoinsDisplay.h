@@ -1,8 +1,8 @@
 // Shows the coin balance in the text on its own object, following the currency manager's change hook.
 #pragma once
 
-#include "platform/Behaviour.h"
-#include "platform/Object.h"
+#include "platform/core/Behaviour.h"
+#include "platform/core/Object.h"
 
 namespace engine {
 class Text;

@@ -1,8 +1,8 @@
 #include "scoring/ComboController.h"
 
-#include "platform/GameObject.h"
-#include "platform/Log.h"
-#include "platform/Singleton.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Singleton.h"
 
 namespace Brivo {
 

@@ -2,9 +2,9 @@
 // released and on game over; it neither counts, shows nor pays anything beyond that.
 #pragma once
 
-#include "platform/Behaviour.h"
-#include "platform/Object.h"
-#include "platform/ObscuredInt.h"
+#include "platform/core/Behaviour.h"
+#include "platform/core/Object.h"
+#include "platform/store/ObscuredInt.h"
 
 namespace engine {
 class GameObject;

@@ -2,8 +2,8 @@
 
 #include "flow/GameManager.h"
 #include "flow/LevelManager.h"
-#include "platform/ObscuredPrefs.h"
-#include "platform/Singleton.h"
+#include "platform/core/Singleton.h"
+#include "platform/store/ObscuredPrefs.h"
 
 namespace Brivo {
 

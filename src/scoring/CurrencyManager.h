@@ -4,9 +4,9 @@
 // after every grant made outside gameplay.
 #pragma once
 
-#include "platform/Behaviour.h"
-#include "platform/Event.h"
-#include "platform/ObscuredInt.h"
+#include "platform/core/Behaviour.h"
+#include "platform/core/Event.h"
+#include "platform/store/ObscuredInt.h"
 
 namespace Brivo {
 

@@ -1,9 +1,9 @@
 #include "scoring/NearMissTxtAnim.h"
 
-#include "platform/GameObject.h"
-#include "platform/Image.h"
-#include "platform/Text.h"
-#include "platform/Time.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Time.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
 
 namespace Brivo {
 

@@ -3,8 +3,8 @@
 // time; a new Show() restarts it from the beginning.
 #pragma once
 
-#include "platform/Behaviour.h"
-#include "platform/Math.h"
+#include "platform/core/Behaviour.h"
+#include "platform/core/Math.h"
 
 namespace engine {
 class Image;

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "flow/LevelManager.h"
-#include "platform/GameObject.h"
-#include "platform/Singleton.h"
-#include "platform/Text.h"
-#include "platform/Time.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Singleton.h"
+#include "platform/core/Time.h"
+#include "platform/ui/Text.h"
 
 namespace Brivo {
 

@@ -2,7 +2,7 @@
 
 #include "flow/GameManager.h"
 #include "flow/LevelManager.h"
-#include "platform/Singleton.h"
+#include "platform/core/Singleton.h"
 
 namespace Brivo {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Behaviour.h"
+#include "platform/core/Behaviour.h"
 #include "services/AnalyticsSink.h"
 
 namespace Brivo {

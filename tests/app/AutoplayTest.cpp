@@ -8,10 +8,10 @@
 #include "app/Autoplay.h"
 #include "level/Platform.h"
 #include "level/Train.h"
-#include "platform/Collider.h"
 #include "platform/EngineTestKit.h"
-#include "platform/GameObject.h"
-#include "platform/Transform.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Transform.h"
+#include "platform/physics/Collider.h"
 
 namespace app {
 namespace {

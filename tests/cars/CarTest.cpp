@@ -4,9 +4,9 @@
 
 #include "CarsTestKit.h"
 #include "cars/CarBody.h"
-#include "platform/Collider.h"
-#include "platform/Material.h"
-#include "platform/MeshRenderer.h"
+#include "platform/physics/Collider.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshRenderer.h"
 
 namespace cars::test {
 namespace {

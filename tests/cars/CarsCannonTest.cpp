@@ -5,9 +5,9 @@
 
 #include "CarsTestKit.h"
 #include "level/Train.h"
-#include "platform/Collider.h"
-#include "platform/Input.h"
-#include "platform/ObscuredPrefs.h"
+#include "platform/core/Input.h"
+#include "platform/physics/Collider.h"
+#include "platform/store/ObscuredPrefs.h"
 #include "scoring/CurrencyManager.h"
 #include "scoring/NearMissAnimManager.h"
 

@@ -18,14 +18,14 @@
 #include "level/Platform.h"
 #include "level/ScenePrefabsManager.h"
 #include "level/Szlaban.h"
-#include "platform/Engine.h"
 #include "platform/EngineTestKit.h"
-#include "platform/GameObject.h"
-#include "platform/Resources.h"
-#include "platform/SkidMarks.h"
-#include "platform/Store.h"
-#include "platform/Time.h"
-#include "platform/Transform.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Resources.h"
+#include "platform/core/Time.h"
+#include "platform/core/Transform.h"
+#include "platform/render/SkidMarks.h"
+#include "platform/store/Store.h"
 
 namespace cars::test {
 

@@ -5,12 +5,12 @@
 #include "content/LevelContent.h"
 #include "flow/LevelManager.h"
 #include "level/Train.h"
-#include "platform/Engine.h"
 #include "platform/EngineTestKit.h"
-#include "platform/GameObject.h"
-#include "platform/ParticleSystem.h"
-#include "platform/Time.h"
-#include "platform/Transform.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Time.h"
+#include "platform/core/Transform.h"
+#include "platform/render/ParticleSystem.h"
 
 namespace cars::test {
 namespace {

@@ -1,6 +1,6 @@
 #include "platform/desktop/OpenALAudioBackend.h"
 
-#include "platform/AudioClip.h"
+#include "platform/audio/AudioClip.h"
 
 #include <AL/al.h>
 #include <gtest/gtest.h>

@@ -4,11 +4,11 @@
 #include "flow/FlowTestKit.h"
 #include "flow/GuiImageAnim.h"
 #include "flow/GuiRectAnim.h"
-#include "platform/Button.h"
-#include "platform/Canvas.h"
-#include "platform/Image.h"
-#include "platform/RectTransform.h"
-#include "platform/Time.h"
+#include "platform/core/Time.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 
 namespace flowtest {
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "flow/FlowTestKit.h"
-#include "platform/AudioClip.h"
-#include "platform/Time.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/core/Time.h"
 
 namespace flowtest {
 namespace {

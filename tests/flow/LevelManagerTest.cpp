@@ -5,10 +5,10 @@
 #include <filesystem>
 
 #include "flow/FlowTestKit.h"
-#include "platform/Image.h"
-#include "platform/ObscuredPrefs.h"
-#include "platform/Prefs.h"
-#include "platform/Text.h"
+#include "platform/store/ObscuredPrefs.h"
+#include "platform/store/Prefs.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
 
 namespace flowtest {
 namespace {

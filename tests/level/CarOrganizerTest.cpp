@@ -6,10 +6,10 @@
 #include "content/CarContent.h"
 #include "level/CarOrganizer.h"
 #include "level/StartToAimPlace.h"
-#include "platform/Collider.h"
 #include "platform/EngineTestKit.h"
-#include "platform/GameObject.h"
-#include "platform/Transform.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Transform.h"
+#include "platform/physics/Collider.h"
 
 namespace level::test {
 namespace {

@@ -8,10 +8,10 @@
 #include "content/LevelContent.h"
 #include "flow/LevelManager.h"
 #include "level/ScenePrefabsManager.h"
-#include "platform/Engine.h"
 #include "platform/EngineTestKit.h"  // ErrorCapture
-#include "platform/Log.h"
-#include "platform/Store.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/store/Store.h"
 
 namespace level::test {
 

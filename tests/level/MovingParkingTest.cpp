@@ -3,10 +3,10 @@
 #include "flow/GameManager.h"
 #include "level/MovingParking.h"
 #include "platform/EngineTestKit.h"
-#include "platform/GameObject.h"
-#include "platform/Material.h"
-#include "platform/MeshRenderer.h"
-#include "platform/Transform.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Transform.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshRenderer.h"
 
 namespace level::test {
 namespace {

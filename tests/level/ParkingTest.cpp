@@ -1,7 +1,7 @@
 #include "level/LevelTestKit.h"
 #include "level/Parking.h"
-#include "platform/GameObject.h"
-#include "platform/Transform.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Transform.h"
 
 namespace level::test {
 namespace {

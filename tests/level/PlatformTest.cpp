@@ -2,9 +2,9 @@
 #include "level/Parking.h"
 #include "level/Platform.h"
 #include "level/Train.h"
-#include "platform/GameObject.h"
-#include "platform/Random.h"
-#include "platform/Resources.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Random.h"
+#include "platform/core/Resources.h"
 
 namespace level::test {
 namespace {

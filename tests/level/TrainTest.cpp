@@ -2,9 +2,9 @@
 
 #include "level/LevelTestKit.h"
 #include "level/Train.h"
-#include "platform/GameObject.h"
-#include "platform/Random.h"
-#include "platform/Transform.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Random.h"
+#include "platform/core/Transform.h"
 
 namespace level::test {
 namespace {

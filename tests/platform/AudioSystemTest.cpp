@@ -1,7 +1,7 @@
-#include "platform/AudioSystem.h"
+#include "platform/audio/AudioSystem.h"
 
-#include "platform/AudioClip.h"
-#include "platform/RecordingAudioBackend.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/RecordingAudioBackend.h"
 
 #include <gtest/gtest.h>
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "EngineTestKit.h"
-#include "platform/Collider.h"
-#include "platform/Engine.h"
-#include "platform/MainThreadDispatcher.h"
+#include "platform/core/Engine.h"
+#include "platform/core/MainThreadDispatcher.h"
+#include "platform/physics/Collider.h"
 
 namespace engine {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Haptics.h"
+#include "platform/audio/Haptics.h"
 
 namespace engine {
 namespace {

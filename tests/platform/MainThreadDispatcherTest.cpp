@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/Log.h"
-#include "platform/MainThreadDispatcher.h"
+#include "platform/core/Log.h"
+#include "platform/core/MainThreadDispatcher.h"
 
 namespace engine {
 namespace {

@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <ostream>
 
-#include "platform/Math.h"
+#include "platform/core/Math.h"
 
 namespace engine {
 

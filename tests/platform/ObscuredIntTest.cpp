@@ -1,4 +1,4 @@
-#include "platform/ObscuredInt.h"
+#include "platform/store/ObscuredInt.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Log.h"
-#include "platform/OperatingSystem.h"
+#include "platform/core/Log.h"
+#include "platform/core/OperatingSystem.h"
 
 namespace engine {
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "EngineTestKit.h"
-#include "platform/ParticleSystem.h"
+#include "platform/render/ParticleSystem.h"
 
 namespace engine {
 namespace {

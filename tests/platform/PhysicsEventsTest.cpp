@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "EngineTestKit.h"
-#include "platform/Collider.h"
-#include "platform/Engine.h"
-#include "platform/Physics.h"
+#include "platform/core/Engine.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
 
 namespace engine {
 namespace {

@@ -1,6 +1,6 @@
-#include "platform/PhysicsWorld.h"
+#include "platform/physics/PhysicsWorld.h"
 
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 #include <gtest/gtest.h>
 

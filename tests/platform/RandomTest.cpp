@@ -7,8 +7,8 @@
 #include <set>
 #include <vector>
 
-#include "platform/Random.h"
-#include "platform/RandomGenerator.h"
+#include "platform/core/Random.h"
+#include "platform/core/RandomGenerator.h"
 
 namespace engine {
 namespace {

@@ -1,6 +1,6 @@
-#include "platform/RecordingAudioBackend.h"
+#include "platform/audio/RecordingAudioBackend.h"
 
-#include "platform/AudioClip.h"
+#include "platform/audio/AudioClip.h"
 
 #include <gtest/gtest.h>
 

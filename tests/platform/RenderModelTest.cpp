@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "EngineTestKit.h"
-#include "platform/Camera.h"
-#include "platform/Material.h"
-#include "platform/Mesh.h"
-#include "platform/MeshRenderer.h"
-#include "platform/RenderSettings.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/RenderSettings.h"
 
 namespace engine {
 namespace {

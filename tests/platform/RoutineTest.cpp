@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "EngineTestKit.h"
-#include "platform/Engine.h"
-#include "platform/Routine.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Routine.h"
 
 namespace engine {
 namespace {

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "EngineTestKit.h"
-#include "platform/Engine.h"
-#include "platform/Resources.h"
-#include "platform/Scene.h"
-#include "platform/Singleton.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Resources.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Singleton.h"
 
 namespace engine {
 namespace {

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "EngineTestKit.h"
-#include "platform/SkidMarks.h"
+#include "platform/render/SkidMarks.h"
 
 namespace engine {
 namespace {

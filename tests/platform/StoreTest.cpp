@@ -1,7 +1,7 @@
-#include "platform/Log.h"
-#include "platform/ObscuredPrefs.h"
-#include "platform/Prefs.h"
-#include "platform/Store.h"
+#include "platform/core/Log.h"
+#include "platform/store/ObscuredPrefs.h"
+#include "platform/store/Prefs.h"
+#include "platform/store/Store.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/Transform.h"
+#include "platform/core/Transform.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "EngineTestKit.h"
-#include "platform/GameObject.h"
+#include "platform/core/GameObject.h"
 
 namespace engine {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "EngineTestKit.h"
-#include "platform/Tuning.h"
+#include "platform/core/Tuning.h"
 
 namespace engine {
 namespace {

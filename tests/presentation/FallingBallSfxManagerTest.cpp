@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "content/SoundBank.h"
-#include "platform/AudioClip.h"
-#include "platform/AudioSource.h"
-#include "platform/AudioSystem.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Haptics.h"
-#include "platform/Prefs.h"
-#include "platform/Store.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/audio/Haptics.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/store/Prefs.h"
+#include "platform/store/Store.h"
 #include "presentation/FallingBallSfxManager.h"
 
 namespace {

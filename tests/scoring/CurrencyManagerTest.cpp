@@ -6,9 +6,9 @@
 #include <string>
 
 #include "flow/FlowTestKit.h"
-#include "platform/ObscuredPrefs.h"
-#include "platform/Store.h"
-#include "platform/Text.h"
+#include "platform/store/ObscuredPrefs.h"
+#include "platform/store/Store.h"
+#include "platform/ui/Text.h"
 #include "scoring/CoinsDisplay.h"
 #include "scoring/CurrencyManager.h"
 #include "scoring/PointsManager.h"

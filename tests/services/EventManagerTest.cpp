@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "flow/FlowTestKit.h"
-#include "platform/ObscuredPrefs.h"
+#include "platform/store/ObscuredPrefs.h"
 
 namespace flowtest {
 namespace {

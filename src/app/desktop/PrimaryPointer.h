@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/Math.h"
+#include "platform/core/Math.h"
 
 union SDL_Event;
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Rect.h"
+#include "platform/ui/Rect.h"
 
 namespace engine {
 

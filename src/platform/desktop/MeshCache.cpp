@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/Mesh.h"
 #include "platform/desktop/Shaders.h"
+#include "platform/render/Mesh.h"
 
 namespace engine {
 

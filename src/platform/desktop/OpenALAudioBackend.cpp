@@ -1,7 +1,7 @@
 #include "platform/desktop/OpenALAudioBackend.h"
 
-#include "platform/AudioClip.h"
-#include "platform/Log.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/core/Log.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>

@@ -4,7 +4,7 @@
 // A lost device is logged once and the game goes on silent.
 #pragma once
 
-#include "platform/AudioBackend.h"
+#include "platform/audio/AudioBackend.h"
 
 #include <memory>
 #include <string>

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/HapticsBackend.h"
+#include "platform/audio/HapticsBackend.h"
 
 namespace engine {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/OsBackend.h"
+#include "platform/core/OsBackend.h"
 
 namespace engine {
 

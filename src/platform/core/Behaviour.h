@@ -1,0 +1,72 @@
+// A component with a lifecycle, driven by the engine:
+//   Awake      once, when its object is first active in the hierarchy (also when the behaviour is disabled)
+//   OnEnable   each time it becomes enabled on an active object      OnDisable  the reverse
+//   Start      once, before its first Update
+//   Update, LateUpdate   every frame while enabled on an active object
+//   OnDestroy  when destroyed, if Awake ran
+// Routines stop when the object is deactivated or destroyed, not when the behaviour is disabled; delayed
+// calls are cancelled only on destroy.
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+#include "platform/core/Component.h"
+#include "platform/core/Routine.h"
+
+namespace engine {
+
+class Collider;
+struct Collision;
+
+class Behaviour : public Component {
+  public:
+    ~Behaviour() override;
+
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+    bool isActiveAndEnabled() const;
+
+    RoutineHandle StartRoutine(Routine routine);
+    RoutineHandle StartRoutine(std::string_view name, Routine routine);
+    // Stops every routine of this behaviour started under `name`, then starts the new one.
+    RoutineHandle RestartRoutine(std::string_view name, Routine routine);
+    void StopRoutine(RoutineHandle handle);
+    void StopRoutine(std::string_view name);
+    void StopAllRoutines();
+    bool IsRoutineRunning(std::string_view name) const;
+
+    // Calls `call` after `delaySeconds` of game time.
+    void Invoke(std::string_view name, float delaySeconds, std::function<void()> call);
+    void CancelInvoke(std::string_view name);
+    void CancelInvoke();
+    bool IsInvoking(std::string_view name) const;
+
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    virtual void OnCollisionEnter(Collision&) {}
+    virtual void OnTriggerEnter(Collider&) {}
+    virtual void OnApplicationPause(bool) {}
+    virtual void OnApplicationFocus(bool) {}
+
+  protected:
+    Behaviour() = default;
+
+  private:
+    friend class Engine;
+    void OnAttached() override;
+
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool enableCalled_ = false;
+    bool started_ = false;
+    bool pendingStart_ = false;
+    bool deferred_ = false;  // attached inside a construction scope, awaiting its Awake
+};
+
+}  // namespace engine

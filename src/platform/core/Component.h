@@ -1,0 +1,36 @@
+// A piece of data or behaviour attached to a GameObject. Behaviour (Behaviour.h) adds the lifecycle.
+#pragma once
+
+#include <string>
+
+#include "platform/core/Object.h"
+
+namespace engine {
+
+class GameObject;
+class Transform;
+
+class Component : public Object {
+  public:
+    GameObject* gameObject() const { return gameObject_; }
+    Transform* transform() const;
+    const std::string& name() const;
+
+    template <class T>
+    T* GetComponent() const;
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    T* GetComponentInParent() const;
+
+  protected:
+    Component() = default;
+    // Called right after the component is attached (gameObject() is valid), before any lifecycle call.
+    virtual void OnAttached() {}
+
+  private:
+    friend class GameObject;
+    GameObject* gameObject_ = nullptr;
+};
+
+}  // namespace engine

@@ -1,0 +1,729 @@
+#include "platform/core/Engine.h"
+
+#include <algorithm>
+
+#include "platform/core/Log.h"
+#include "platform/core/MainThreadDispatcher.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
+
+namespace engine {
+
+Engine* Engine::current_ = nullptr;
+
+Engine::Engine(std::unique_ptr<Clock> clock)
+    : previous_(current_),
+      clock_(clock ? std::move(clock) : std::make_unique<SimulatedClock>()),
+      physics_(std::make_unique<PhysicsWorld>()) {
+    current_ = this;
+    clockStart_ = lastClock_ = clock_->Now();
+    objects_.reserve(1024);
+    behaviours_.reserve(1024);
+    pendingStart_.reserve(256);
+    destroyQueue_.reserve(64);
+    auto untitled = std::make_unique<Scene>();
+    untitled->name_ = "Untitled";
+    untitled->handle_ = nextSceneHandle_++;
+    untitled->loaded_ = true;
+    activeScene_ = untitled.get();
+    scenes_.push_back(std::move(untitled));
+}
+
+Engine::~Engine() {
+    // Objects die while this engine is still current, so their components can unregister.
+    std::vector<GameObject*> roots;
+    for (const auto& go : objects_)
+        if (!go->transform()->parent())
+            roots.push_back(go.get());
+    for (GameObject* root : roots)
+        MarkForDestroy(root);
+    DestroyMarked();
+    objects_.clear();
+    current_ = previous_;
+}
+
+Engine* Engine::Current() {
+    return current_;
+}
+
+void Engine::Frame() {
+    AdvanceClocks();
+    input_.Latch();
+    afterInput.Invoke();
+    ProcessSceneRequests();
+    RunStarts();
+    StepPhysics();
+    RunUpdates(false);
+    routines_.ResumeDue();
+    routines_.RunDueInvokes();
+    RunUpdates(true);
+    MainThreadDispatcher::Instance().Drain();
+    DestroyMarked();
+    endOfFrame.Invoke();
+}
+
+void Engine::AdvanceClocks() {
+    double now = clock_->Now();
+    double dt = std::max(0.0, now - lastClock_);
+    lastClock_ = now;
+    ++time_.frameCount;
+    time_.unscaledDeltaTime = static_cast<float>(dt);
+    time_.unscaledTime = now - clockStart_;
+    time_.deltaTime = std::min(static_cast<float>(dt), time_.maximumDeltaTime) * time_.timeScale;
+    time_.time += time_.deltaTime;
+    routines_.SetNow(time_.frameCount, time_.time, time_.unscaledTime);
+}
+
+void Engine::RunStarts() {
+    for (std::size_t i = 0; i < pendingStart_.size(); ++i) {
+        Behaviour* b = pendingStart_[i];
+        if (!b)
+            continue;
+        b->pendingStart_ = false;
+        if (b->started_ || !b->enabled_ || !b->gameObject()->activeInHierarchy())
+            continue;
+        b->started_ = true;
+        b->Start();
+    }
+    pendingStart_.clear();
+}
+
+void Engine::RunUpdates(bool late) {
+    const std::size_t count = behaviours_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Behaviour* b = behaviours_[i];
+        if (!b || !b->started_ || !b->enabled_ || !b->gameObject()->activeInHierarchy())
+            continue;
+        if (late)
+            b->LateUpdate();
+        else
+            b->Update();
+    }
+}
+
+namespace {
+
+// Behaviours that hear the contacts of `collider`: those on its object, then those on its body's object.
+template <class F>
+void ForEachListener(Collider* collider, F&& f) {
+    GameObject* own = collider->gameObject();
+    Rigidbody* body = collider->attachedRigidbody();
+    GameObject* bodyObject = body ? body->gameObject() : nullptr;
+    for (GameObject* target : {own, bodyObject == own ? nullptr : bodyObject}) {
+        if (!target || !target->activeInHierarchy())
+            continue;
+        const auto& comps = target->components();
+        for (std::size_t i = 0; i < comps.size(); ++i)
+            if (auto* b = dynamic_cast<Behaviour*>(comps[i].get()))
+                f(*b);
+    }
+}
+
+// The shape as the collision world takes it: centred on its body, which is placed at the collider's world
+// centre.
+ShapeDesc WorldShape(const Collider& c) {
+    ShapeDesc shape = c.shape();
+    shape.center = {};
+    return shape;
+}
+
+struct Placement {
+    Vector3 centre;
+    Quaternion rotation;
+    Vector3 scale;
+};
+
+// Where a collider stands, from its full local-to-world matrix: the centre offset goes through every parent's
+// scale, and a mirrored parent (negative scale, as for trains running backwards) turns the box instead of
+// leaving it where an unmirrored rotation would put it. Boxes and capsules are symmetric, so flipping one
+// axis of a mirrored basis describes the same volume with a proper rotation, which comes from the basis; an
+// unmirrored one keeps the transform's own rotation.
+Placement PlacementOf(const Collider& c) {
+    const Matrix4x4 m = c.transform()->localToWorldMatrix();
+    const Vector3 x{m(0, 0), m(1, 0), m(2, 0)}, y{m(0, 1), m(1, 1), m(2, 1)}, z{m(0, 2), m(1, 2), m(2, 2)};
+    Placement p{m.MultiplyPoint(c.center()),
+                c.transform()->rotation(),
+                {x.magnitude(), y.magnitude(), z.magnitude()}};
+    constexpr float kDegenerate = 1e-6f;
+    if (p.scale.x > kDegenerate && p.scale.y > kDegenerate && p.scale.z > kDegenerate &&
+        Vector3::Dot(Vector3::Cross(x, y), z) < 0)
+        p.rotation = Quaternion::LookRotation(z / p.scale.z, y / p.scale.y);
+    return p;
+}
+
+}  // namespace
+
+void Engine::StepPhysics() {
+    for (Collider* c : colliders_) {
+        bool on =
+            c->enabled_ && c->gameObject()->activeInHierarchy() && !c->gameObject()->isMarkedForDestroy();
+        if (!on) {
+            if (c->physicsEnabled_)
+                physics_->SetEnabled(c->bodyId_, false);
+            c->physicsEnabled_ = false;
+            continue;
+        }
+        if (!c->groupResolved_) {
+            // The colliders of one rigid body never pair with each other.
+            Rigidbody* body = c->attachedRigidbody();
+            physics_->SetGroup(c->bodyId_, body ? static_cast<int>(body->slot()) + 1 : 0);
+            c->groupResolved_ = true;
+        }
+        bool reshaped = false;
+        if (c->shapeDirty_) {
+            physics_->SetShape(c->bodyId_, WorldShape(*c));
+            physics_->SetTrigger(c->bodyId_, c->isTrigger_);
+            c->shapeDirty_ = false;
+            reshaped = true;
+        }
+        // Placed before it is switched on, so that it never pairs where it no longer is; most colliders of a
+        // level stand still, and those are left alone.
+        const std::uint64_t version = c->transform()->worldVersion();
+        if (reshaped || version != c->placedVersion_) {
+            const Placement p = PlacementOf(*c);
+            physics_->SetTransform(c->bodyId_, p.centre, p.rotation, p.scale);
+            c->placedVersion_ = version;
+        }
+        if (c->layer_ != c->gameObject()->layer()) {
+            c->layer_ = c->gameObject()->layer();
+            physics_->SetLayer(c->bodyId_, c->layer_);
+        }
+        if (!c->physicsEnabled_)
+            physics_->SetEnabled(c->bodyId_, true);
+        c->physicsEnabled_ = true;
+    }
+    for (const PhysicsWorld::Pair& pair : physics_->Step()) {
+        auto* a = reinterpret_cast<Collider*>(pair.userA);
+        auto* b = reinterpret_cast<Collider*>(pair.userB);
+        // Parts of one body never pair: the world filters them by group (a train's pieces, its near-miss
+        // volumes). A collider moved under another body this frame is regrouped at the next step.
+        Rigidbody* bodyA = a->attachedRigidbody();
+        Rigidbody* bodyB = b->attachedRigidbody();
+        if (bodyA && bodyA == bodyB)
+            continue;
+        Ref<Collider> refA(a), refB(b);
+        if (!pair.anyTrigger) {
+            Collision toA{b, bodyB ? bodyB->gameObject() : b->gameObject(), bodyB};
+            Collision toB{a, bodyA ? bodyA->gameObject() : a->gameObject(), bodyA};
+            ForEachListener(a, [&](Behaviour& listener) { listener.OnCollisionEnter(toA); });
+            if (refB && refA)
+                ForEachListener(b, [&](Behaviour& listener) { listener.OnCollisionEnter(toB); });
+        } else {
+            ForEachListener(a, [&](Behaviour& listener) { listener.OnTriggerEnter(*b); });
+            if (refB && refA)
+                ForEachListener(b, [&](Behaviour& listener) { listener.OnTriggerEnter(*a); });
+        }
+    }
+}
+
+GameObject* Engine::CreateGameObject(std::string name, Transform* parent) {
+    auto owned = std::unique_ptr<GameObject>(new GameObject(std::move(name)));
+    GameObject* go = owned.get();
+    go->engineIndex_ = objects_.size();
+    objects_.push_back(std::move(owned));
+    if (parent) {
+        go->transform_.parent_ = parent;
+        parent->children_.push_back(&go->transform_);
+        go->scene_ = parent->gameObject()->scene_;
+        go->activeInHierarchy_ = parent->gameObject()->activeInHierarchy_;
+        go->markedForDestroy_ = parent->gameObject()->markedForDestroy_;
+    } else {
+        Scene* scene = buildingScene_ ? buildingScene_ : activeScene_;
+        go->scene_ = scene;
+        scene->roots_.push_back(go);
+    }
+    return go;
+}
+
+Scene* Engine::SceneOf(const GameObject* object) const {
+    return object->scene_;
+}
+
+void Engine::BeginConstruction() {
+    ++constructionDepth_;
+}
+
+void Engine::EndConstruction() {
+    if (constructionDepth_ == 0 || --constructionDepth_ > 0)
+        return;
+    std::vector<Behaviour*> deferred;
+    deferred.swap(deferred_);
+    std::vector<Ref<Behaviour>> refs(deferred.begin(), deferred.end());
+    for (auto& ref : refs) {
+        Behaviour* b = ref.get();
+        if (!b)
+            continue;
+        b->deferred_ = false;
+        if (!b->gameObject()->activeInHierarchy())
+            continue;
+        if (!b->awoken_)
+            Awaken(b);
+        if (ref && b->enabled_ && !b->enableCalled_ && b->gameObject()->activeInHierarchy())
+            Enable(b);
+    }
+}
+
+ConstructionScope::ConstructionScope() {
+    if (Engine* e = Engine::Current())
+        e->BeginConstruction();
+}
+ConstructionScope::~ConstructionScope() {
+    if (Engine* e = Engine::Current())
+        e->EndConstruction();
+}
+
+void Engine::OnComponentAttached(GameObject* object, Component* component) {
+    auto* b = dynamic_cast<Behaviour*>(component);
+    if (!b)
+        return;
+    behaviours_.push_back(b);
+    if (constructing()) {
+        b->deferred_ = true;
+        deferred_.push_back(b);
+        return;
+    }
+    if (!object->activeInHierarchy())
+        return;
+    Awaken(b);
+    if (b->enabled_ && !b->enableCalled_ && object->activeInHierarchy())
+        Enable(b);
+}
+
+void Engine::Awaken(Behaviour* b) {
+    b->awoken_ = true;
+    b->Awake();
+}
+
+void Engine::Enable(Behaviour* b) {
+    b->enableCalled_ = true;
+    b->OnEnable();
+    if (!b->started_ && !b->pendingStart_) {
+        b->pendingStart_ = true;
+        pendingStart_.push_back(b);
+    }
+}
+
+void Engine::Disable(Behaviour* b) {
+    b->enableCalled_ = false;
+    b->OnDisable();
+}
+
+void Engine::OnBehaviourEnabledChanged(Behaviour* b) {
+    if (b->deferred_ || !b->awoken_ || !b->gameObject()->activeInHierarchy())
+        return;
+    if (b->enabled_ && !b->enableCalled_)
+        Enable(b);
+    else if (!b->enabled_ && b->enableCalled_)
+        Disable(b);
+}
+
+void Engine::OnBehaviourDestroyed(Behaviour* b) {
+    auto it = std::find(behaviours_.begin(), behaviours_.end(), b);
+    if (it != behaviours_.end()) {
+        *it = nullptr;
+        behavioursDirty_ = true;
+    }
+    std::replace(pendingStart_.begin(), pendingStart_.end(), b, static_cast<Behaviour*>(nullptr));
+    std::erase(deferred_, b);
+    routines_.StopAll(b);
+    routines_.CancelAllInvokes(b);
+}
+
+void Engine::PropagateActive(GameObject* object, bool parentActive, std::vector<GameObject*>& changed) {
+    const bool now = parentActive && object->activeSelf_;
+    // A child's state follows from its own flag and its parent's state alone: below an object whose state
+    // stays, nothing changes (hidden car bodies and inactive train types are not walked on every switch).
+    if (now == object->activeInHierarchy_)
+        return;
+    object->activeInHierarchy_ = now;
+    changed.push_back(object);
+    for (Transform* child : object->transform_.children_)
+        PropagateActive(child->gameObject(), now, changed);
+}
+
+void Engine::RunActivationCallbacks(const std::vector<GameObject*>& changed) {
+    // Objects and components are freed only at the end of the frame, so the pointers stay good while
+    // callbacks run; indexes, not iterators, because a callback may add components.
+    for (GameObject* go : changed) {
+        for (std::size_t k = 0; k < go->components_.size(); ++k) {
+            auto* b = dynamic_cast<Behaviour*>(go->components_[k].get());
+            if (!b || b->deferred_)
+                continue;
+            if (go->activeInHierarchy_) {
+                if (!b->awoken_)
+                    Awaken(b);
+                if (b->enabled_ && !b->enableCalled_ && go->activeInHierarchy_)
+                    Enable(b);
+            } else {
+                if (b->enableCalled_)
+                    Disable(b);
+                routines_.StopAll(b);
+            }
+        }
+    }
+}
+
+void Engine::OnActiveChanged(GameObject* object) {
+    Transform* parent = object->transform_.parent_;
+    bool parentActive = parent ? parent->gameObject()->activeInHierarchy_ : true;
+    // One list per nesting level (a callback may change activations again); a deque keeps the outer lists in
+    // place while a deeper level is added, and the lists keep their capacity, so steady play does not
+    // allocate.
+    if (activationDepth_ == activationScratch_.size())
+        activationScratch_.emplace_back();
+    std::vector<GameObject*>& changed = activationScratch_[activationDepth_];
+    changed.clear();
+    ++activationDepth_;
+    PropagateActive(object, parentActive, changed);
+    if (!changed.empty())
+        RunActivationCallbacks(changed);
+    --activationDepth_;
+}
+
+void Engine::OnParentChanged(GameObject* object) {
+    Transform* parent = object->transform_.parent_;
+    Scene* oldScene = object->scene_;
+    if (oldScene)
+        std::erase(oldScene->roots_, object);
+    Scene* newScene = parent ? parent->gameObject()->scene_ : (oldScene ? oldScene : activeScene_);
+    std::vector<GameObject*> stack{object};
+    while (!stack.empty()) {
+        GameObject* g = stack.back();
+        stack.pop_back();
+        g->scene_ = newScene;
+        for (Transform* c : g->transform_.children_)
+            stack.push_back(c->gameObject());
+    }
+    if (!parent && newScene)
+        newScene->roots_.push_back(object);
+    UpdateMarks(object, parent && parent->gameObject()->markedForDestroy_);
+    OnActiveChanged(object);
+}
+
+void Engine::RegisterCollider(Collider* collider) {
+    // Off until the next physics step places it: a new collider stands at the origin until then.
+    collider->bodyId_ = physics_->Add(WorldShape(*collider), collider->isTrigger_,
+                                      reinterpret_cast<std::uintptr_t>(collider), false);
+    collider->registryIndex_ = colliders_.size();
+    colliders_.push_back(collider);
+}
+
+void Engine::UnregisterCollider(Collider* collider) {
+    if (collider->bodyId_ >= 0)
+        physics_->Remove(collider->bodyId_);
+    collider->bodyId_ = -1;
+    // The last one takes its place: a level's teardown removes thousands, and the order is of no account.
+    const std::size_t i = collider->registryIndex_;
+    if (i >= colliders_.size() || colliders_[i] != collider)
+        return;
+    colliders_[i] = colliders_.back();
+    colliders_[i]->registryIndex_ = i;
+    colliders_.pop_back();
+}
+
+void Engine::MarkForDestroy(GameObject* object) {
+    if (object->destroyRequested_)
+        return;
+    object->destroyRequested_ = true;
+    UpdateMarks(object, true);
+    destroyQueue_.push_back(object);
+}
+
+// A destroy takes the tree as it is at the end of the frame: an object moved out of a dying tree before then
+// lives on, one moved or created under it goes with it.
+void Engine::UpdateMarks(GameObject* object, bool parentMarked) {
+    object->markedForDestroy_ = parentMarked || object->destroyRequested_;
+    for (Transform* c : object->transform_.children_)
+        UpdateMarks(c->gameObject(), object->markedForDestroy_);
+}
+
+void Engine::Destroy(GameObject* object) {
+    if (object)
+        MarkForDestroy(object);
+}
+
+void Engine::Destroy(Component* component) {
+    if (!component || component->markedForDestroy_)
+        return;
+    component->markedForDestroy_ = true;
+    destroyComponentQueue_.push_back(component);
+}
+
+void Engine::DestroyTree(GameObject* object) {
+    // Callbacks for the whole tree first, while every object still exists.
+    std::vector<GameObject*> tree{object};
+    for (std::size_t i = 0; i < tree.size(); ++i)
+        for (Transform* c : tree[i]->transform_.children_)
+            tree.push_back(c->gameObject());
+    for (GameObject* g : tree) {
+        for (const auto& comp : g->components_) {
+            auto* b = dynamic_cast<Behaviour*>(comp.get());
+            if (!b)
+                continue;
+            if (b->enableCalled_)
+                Disable(b);
+            if (b->awoken_)
+                b->OnDestroy();
+            routines_.StopAll(b);
+            routines_.CancelAllInvokes(b);
+        }
+    }
+    // The callbacks may have moved objects into or out of the tree: take it as it is now.
+    tree.assign(1, object);
+    for (std::size_t i = 0; i < tree.size(); ++i)
+        for (Transform* c : tree[i]->transform_.children_)
+            tree.push_back(c->gameObject());
+    if (object->transform_.parent_) {
+        std::erase(object->transform_.parent_->children_, &object->transform_);
+        object->transform_.parent_ = nullptr;
+    } else if (object->scene_) {
+        std::erase(object->scene_->roots_, object);
+    }
+    // Children first, so that no object outlives its parent.
+    for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
+        GameObject* g = *it;
+        std::size_t index = g->engineIndex_;
+        std::unique_ptr<GameObject> owned = std::move(objects_[index]);
+        if (index + 1 != objects_.size()) {
+            objects_[index] = std::move(objects_.back());
+            objects_[index]->engineIndex_ = index;
+        }
+        objects_.pop_back();
+        g->transform_.children_.clear();
+        g->transform_.parent_ = nullptr;
+        owned.reset();
+    }
+}
+
+void Engine::DestroyMarked() {
+    // Destroy callbacks may destroy more; a bounded number of rounds keeps a misbehaving callback from
+    // spinning.
+    for (int round = 0; round < 16 && (!destroyQueue_.empty() || !destroyComponentQueue_.empty()); ++round) {
+        std::vector<Ref<Component>> comps;
+        comps.swap(destroyComponentQueue_);
+        for (const Ref<Component>& ref : comps) {
+            Component* c = ref.get();
+            if (!c)
+                continue;
+            GameObject* go = c->gameObject();
+            if (go->markedForDestroy_)
+                continue;  // goes with its object
+            if (auto* b = dynamic_cast<Behaviour*>(c)) {
+                if (b->enableCalled_)
+                    Disable(b);
+                if (b->awoken_)
+                    b->OnDestroy();
+            }
+            std::erase_if(go->components_, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+        }
+        std::vector<Ref<GameObject>> queue;
+        queue.swap(destroyQueue_);
+        for (const Ref<GameObject>& ref : queue) {
+            GameObject* go = ref.get();
+            if (!go)
+                continue;
+            // An object under another one that is being destroyed goes with it.
+            bool underDestroyed = false;
+            for (Transform* t = go->transform_.parent_; t; t = t->parent_)
+                underDestroyed = underDestroyed || t->gameObject()->destroyRequested_;
+            if (!underDestroyed)
+                DestroyTree(go);
+        }
+    }
+    if (behavioursDirty_) {
+        std::erase(behaviours_, nullptr);
+        behavioursDirty_ = false;
+    }
+    std::erase_if(scenes_, [this](const std::unique_ptr<Scene>& s) {
+        return !s->loaded_ && s->roots_.empty() && s.get() != activeScene_ && s.get() != buildingScene_;
+    });
+}
+
+void Engine::RegisterScene(std::string name, SceneBuilder builder) {
+    builders_[std::move(name)] = std::move(builder);
+}
+
+bool Engine::IsSceneRegistered(std::string_view name) const {
+    return builders_.count(std::string(name)) > 0;
+}
+
+Scene* Engine::GetSceneByName(std::string_view name) const {
+    for (const auto& s : scenes_)
+        if (s->loaded_ && s->name_ == name)
+            return s.get();
+    return nullptr;
+}
+
+int Engine::loadedSceneCount() const {
+    int n = 0;
+    for (const auto& s : scenes_)
+        if (s->loaded_ && !s->persistent_)
+            ++n;
+    return n;
+}
+
+std::shared_ptr<AsyncOperation> Engine::LoadSceneAsync(std::string_view name, LoadSceneMode mode) {
+    auto op = std::make_shared<AsyncOperation>();
+    if (!IsSceneRegistered(name)) {
+        Log::Error("Scene '" + std::string(name) + "' couldn't be loaded because it is not registered");
+        op->isDone = true;
+        op->progress = 1;
+        return op;
+    }
+    pendingLoads_.push_back({std::string(name), mode, op});
+    return op;
+}
+
+Scene* Engine::LoadScene(std::string_view name, LoadSceneMode mode) {
+    if (!IsSceneRegistered(name)) {
+        Log::Error("Scene '" + std::string(name) + "' couldn't be loaded because it is not registered");
+        return nullptr;
+    }
+    return BuildScene(name, mode);
+}
+
+Scene* Engine::BuildScene(std::string_view name, LoadSceneMode mode) {
+    if (mode == LoadSceneMode::Single) {
+        for (const auto& s : scenes_)
+            if (s->loaded_ && !s->persistent_)
+                UnloadScene(s.get());
+    }
+    auto scene = std::make_unique<Scene>();
+    scene->name_ = std::string(name);
+    scene->handle_ = nextSceneHandle_++;
+    Scene* raw = scene.get();
+    scenes_.push_back(std::move(scene));
+    if (mode == LoadSceneMode::Single)
+        activeScene_ = raw;
+    Scene* outer = buildingScene_;
+    buildingScene_ = raw;
+    {
+        ConstructionScope scope;
+        builders_.at(std::string(name))(*raw);
+        raw->loaded_ = true;
+        sceneBuilt.Invoke(*raw);
+        buildingScene_ = outer;
+    }
+    return raw;
+}
+
+void Engine::UnloadScene(Scene* scene) {
+    scene->loaded_ = false;
+    for (GameObject* root : scene->roots_)
+        MarkForDestroy(root);
+}
+
+std::shared_ptr<AsyncOperation> Engine::UnloadSceneAsync(std::string_view name) {
+    auto op = std::make_shared<AsyncOperation>();
+    Scene* scene = GetSceneByName(name);
+    if (!scene || scene->persistent_) {
+        Log::Error("Scene '" + std::string(name) + "' couldn't be unloaded because it is not loaded");
+        op->isDone = true;
+        return op;
+    }
+    UnloadScene(scene);
+    if (activeScene_ == scene) {
+        activeScene_ = nullptr;
+        for (const auto& s : scenes_)
+            if (s->loaded_ && !s->persistent_) {
+                activeScene_ = s.get();
+                break;
+            }
+        if (!activeScene_)
+            activeScene_ = scenes_.front().get();
+    }
+    pendingUnloads_.push_back(op);
+    return op;
+}
+
+void Engine::ProcessSceneRequests() {
+    for (auto& op : pendingUnloads_) {
+        op->isDone = true;
+        op->progress = 1;
+    }
+    pendingUnloads_.clear();
+    std::vector<PendingLoad> loads;
+    loads.swap(pendingLoads_);
+    for (PendingLoad& load : loads) {
+        BuildScene(load.name, load.mode);
+        load.op->isDone = true;
+        load.op->progress = 1;
+    }
+}
+
+void Engine::DontDestroyOnLoad(GameObject* object) {
+    if (!object)
+        return;
+    if (object->transform_.parent_) {
+        Log::Error("DontDestroyOnLoad only works for root objects: " + object->name());
+        return;
+    }
+    if (!persistentScene_) {
+        auto scene = std::make_unique<Scene>();
+        scene->name_ = "DontDestroyOnLoad";
+        scene->handle_ = nextSceneHandle_++;
+        scene->loaded_ = true;
+        scene->persistent_ = true;
+        persistentScene_ = scene.get();
+        scenes_.push_back(std::move(scene));
+    }
+    if (object->scene_)
+        std::erase(object->scene_->roots_, object);
+    std::vector<GameObject*> stack{object};
+    while (!stack.empty()) {
+        GameObject* g = stack.back();
+        stack.pop_back();
+        g->scene_ = persistentScene_;
+        for (Transform* c : g->transform_.children_)
+            stack.push_back(c->gameObject());
+    }
+    persistentScene_->roots_.push_back(object);
+}
+
+void Engine::RegisterPrefab(std::string path, Prefab::Recipe recipe) {
+    std::string key = path;
+    prefabs_[key] = std::make_unique<Prefab>(std::move(path), std::move(recipe));
+}
+
+const Prefab* Engine::LoadPrefab(std::string_view path) const {
+    auto it = prefabs_.find(std::string(path));
+    if (it == prefabs_.end()) {
+        Log::Error("Resources: nothing at '" + std::string(path) + "'");
+        return nullptr;
+    }
+    return it->second.get();
+}
+
+GameObject* Engine::Instantiate(const Prefab* prefab, Transform* parent) {
+    if (!prefab)
+        return nullptr;
+    ConstructionScope scope;
+    GameObject* go = prefab->recipe_(parent);
+    if (go)
+        go->SetPrefab(prefab);
+    return go;
+}
+
+void Engine::SetApplicationPaused(bool paused) {
+    for (Behaviour* b : behaviours_)
+        if (b && b->awoken_ && b->gameObject()->activeInHierarchy())
+            b->OnApplicationPause(paused);
+}
+
+void Engine::SetApplicationFocus(bool focused) {
+    for (Behaviour* b : behaviours_)
+        if (b && b->awoken_ && b->gameObject()->activeInHierarchy())
+            b->OnApplicationFocus(focused);
+}
+
+void Destroy(GameObject* object) {
+    if (Engine* e = Engine::Current())
+        e->Destroy(object);
+}
+
+void Destroy(Component* component) {
+    if (Engine* e = Engine::Current())
+        e->Destroy(component);
+}
+
+}  // namespace engine

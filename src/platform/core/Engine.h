@@ -1,0 +1,204 @@
+// The engine: owns the objects, scenes, routines, physics world, input and time of one game instance, and
+// runs one frame at a time in a fixed order:
+//   advance clocks -> latch input -> build scenes requested last frame -> Start -> physics step (enter
+//   events)
+//   -> Update -> due routines and delayed calls -> LateUpdate -> main-thread dispatcher -> destroy marked
+//   objects
+// The front end renders after Frame() returns. One engine exists at a time; the static facades (Time, Input,
+// SceneManager, FindObjectOfType, ...) reach it through Engine::Current().
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/Behaviour.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Event.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Input.h"
+#include "platform/core/Resources.h"
+#include "platform/core/RoutineScheduler.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Time.h"
+
+namespace engine {
+
+class Collider;
+class PhysicsWorld;
+
+class Engine {
+  public:
+    // Uses `clock` for real time; a SimulatedClock is created when none is given.
+    explicit Engine(std::unique_ptr<Clock> clock = nullptr);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine* Current();
+
+    void Frame();
+
+    Clock& clock() { return *clock_; }
+    // The simulated clock, or null when the engine runs on another clock.
+    SimulatedClock* simulatedClock() { return dynamic_cast<SimulatedClock*>(clock_.get()); }
+    TimeState& time() { return time_; }
+    // Real seconds since the start, read from the clock now (the frame's own value is time().unscaledTime).
+    double realTimeNow() const { return clock_->Now() - clockStart_; }
+    InputState& input() { return input_; }
+    RoutineScheduler& routines() { return routines_; }
+    PhysicsWorld& physics() { return *physics_; }
+
+    // Raised after input is latched (the UI event system hooks here) and at the very end of a frame.
+    Event<> afterInput;
+    Event<> endOfFrame;
+    // Raised when a scene's builder has made its objects, before their Awake/OnEnable run: observers (the
+    // trace) can subscribe to the new objects' hooks and hear even what Awake raises.
+    Event<Scene&> sceneBuilt;
+
+    // Objects
+    GameObject* CreateGameObject(std::string name, Transform* parent);
+    void Destroy(GameObject* object);
+    void Destroy(Component* component);
+    const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
+    template <class T>
+    T* FindObjectOfType(bool includeInactive = false) const {
+        for (const auto& go : objects_) {
+            if (go->isMarkedForDestroy() || (!includeInactive && !go->activeInHierarchy()))
+                continue;
+            if (T* t = go->GetComponent<T>())
+                return t;
+        }
+        return nullptr;
+    }
+    template <class T>
+    void FindObjectsOfType(std::vector<T*>& out, bool includeInactive = false) const {
+        for (const auto& go : objects_) {
+            if (go->isMarkedForDestroy() || (!includeInactive && !go->activeInHierarchy()))
+                continue;
+            go->GetComponents(out);
+        }
+    }
+
+    // While a construction scope is open, Awake/OnEnable of new behaviours wait until the outermost scope
+    // closes, so that a builder can set every field first (scene builders and prefab recipes run inside one).
+    void BeginConstruction();
+    void EndConstruction();
+    bool constructing() const { return constructionDepth_ > 0; }
+
+    // Scenes
+    void RegisterScene(std::string name, SceneBuilder builder);
+    bool IsSceneRegistered(std::string_view name) const;
+    std::shared_ptr<AsyncOperation> LoadSceneAsync(std::string_view name, LoadSceneMode mode);
+    Scene* LoadScene(std::string_view name, LoadSceneMode mode);
+    std::shared_ptr<AsyncOperation> UnloadSceneAsync(std::string_view name);
+    Scene* GetSceneByName(std::string_view name) const;
+    Scene* activeScene() const { return activeScene_; }
+    int loadedSceneCount() const;
+    void DontDestroyOnLoad(GameObject* object);
+
+    // Prefabs
+    void RegisterPrefab(std::string path, Prefab::Recipe recipe);
+    const Prefab* LoadPrefab(std::string_view path) const;
+    GameObject* Instantiate(const Prefab* prefab, Transform* parent);
+    int& unloadAssetsCount() { return unloadAssetsCount_; }
+    int& collectCount() { return collectCount_; }
+
+    // Application state, forwarded to every active behaviour.
+    void SetApplicationPaused(bool paused);
+    void SetApplicationFocus(bool focused);
+
+    // Used by Behaviour, GameObject, Transform and Collider.
+    void OnComponentAttached(GameObject* object, Component* component);
+    void OnActiveChanged(GameObject* object);
+    void OnParentChanged(GameObject* object);
+    void OnBehaviourEnabledChanged(Behaviour* behaviour);
+    void OnBehaviourDestroyed(Behaviour* behaviour);
+    void RegisterCollider(Collider* collider);
+    void UnregisterCollider(Collider* collider);
+    Scene* SceneOf(const GameObject* object) const;
+
+  private:
+    struct PendingLoad {
+        std::string name;
+        LoadSceneMode mode;
+        std::shared_ptr<AsyncOperation> op;
+    };
+
+    void AdvanceClocks();
+    void RunStarts();
+    void StepPhysics();
+    void RunUpdates(bool late);
+    void ProcessSceneRequests();
+    void DestroyMarked();
+    Scene* BuildScene(std::string_view name, LoadSceneMode mode);
+    void UnloadScene(Scene* scene);
+    void MarkForDestroy(GameObject* object);
+    void UpdateMarks(GameObject* object, bool parentMarked);
+    void Awaken(Behaviour* b);
+    void Enable(Behaviour* b);
+    void Disable(Behaviour* b);
+    void PropagateActive(GameObject* object, bool parentActive, std::vector<GameObject*>& changed);
+    void RunActivationCallbacks(const std::vector<GameObject*>& changed);
+    void DestroyTree(GameObject* object);
+
+    static Engine* current_;
+    Engine* previous_ = nullptr;
+
+    std::unique_ptr<Clock> clock_;
+    double clockStart_ = 0;
+    double lastClock_ = 0;
+    TimeState time_;
+    InputState input_;
+    RoutineScheduler routines_;
+    std::unique_ptr<PhysicsWorld> physics_;
+
+    std::vector<std::unique_ptr<GameObject>> objects_;
+    std::vector<Behaviour*> behaviours_;  // creation order; null where destroyed, compacted each frame
+    std::vector<Behaviour*> pendingStart_;
+    std::vector<Behaviour*> deferred_;  // attached during construction
+    std::vector<Collider*> colliders_;
+    // Weak: a destroy callback may ask to destroy what an earlier destroy of the same round takes with it.
+    std::vector<Ref<GameObject>> destroyQueue_;
+    std::vector<Ref<Component>> destroyComponentQueue_;
+    std::deque<std::vector<GameObject*>> activationScratch_;
+    std::size_t activationDepth_ = 0;
+    int constructionDepth_ = 0;
+    bool behavioursDirty_ = false;
+
+    std::unordered_map<std::string, SceneBuilder> builders_;
+    std::vector<std::unique_ptr<Scene>> scenes_;
+    Scene* activeScene_ = nullptr;
+    Scene* persistentScene_ = nullptr;
+    Scene* buildingScene_ = nullptr;
+    std::vector<PendingLoad> pendingLoads_;
+    std::vector<std::shared_ptr<AsyncOperation>> pendingUnloads_;
+    int nextSceneHandle_ = 1;
+
+    std::unordered_map<std::string, std::unique_ptr<Prefab>> prefabs_;
+    int unloadAssetsCount_ = 0;
+    int collectCount_ = 0;
+};
+
+// Scoped construction: Awake/OnEnable of everything built inside run when the scope closes.
+class ConstructionScope {
+  public:
+    ConstructionScope();
+    ~ConstructionScope();
+    ConstructionScope(const ConstructionScope&) = delete;
+    ConstructionScope& operator=(const ConstructionScope&) = delete;
+};
+
+void Destroy(GameObject* object);
+void Destroy(Component* component);
+
+template <class T>
+T* FindObjectOfType(bool includeInactive = false) {
+    Engine* e = Engine::Current();
+    return e ? e->FindObjectOfType<T>(includeInactive) : nullptr;
+}
+
+}  // namespace engine

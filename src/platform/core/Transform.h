@@ -1,0 +1,109 @@
+// Placement of a game object: local position, rotation and scale relative to the parent, world values derived
+// on demand, and the ordered list of children. Owned by its GameObject; never created on its own.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Math.h"
+
+namespace engine {
+
+class GameObject;
+
+class Transform {
+  public:
+    explicit Transform(GameObject* owner) : gameObject_(owner) {}
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+
+    GameObject* gameObject() const { return gameObject_; }
+
+    Vector3 localPosition() const { return localPosition_; }
+    Quaternion localRotation() const { return localRotation_; }
+    Vector3 localScale() const { return localScale_; }
+    Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
+    void SetLocalPosition(Vector3 p) {
+        localPosition_ = p;
+        Invalidate();
+    }
+    void SetLocalRotation(Quaternion q) {
+        localRotation_ = Quaternion::Normalize(q);
+        Invalidate();
+    }
+    void SetLocalScale(Vector3 s) {
+        localScale_ = s;
+        Invalidate();
+    }
+    void SetLocalEulerAngles(Vector3 e) {
+        localRotation_ = Quaternion::Euler(e);
+        Invalidate();
+    }
+
+    Vector3 position() const;
+    Quaternion rotation() const;
+    // Product of the local scales up the hierarchy (exact without rotated non-uniform parents).
+    Vector3 lossyScale() const;
+    Vector3 eulerAngles() const { return rotation().eulerAngles(); }
+    void SetPosition(Vector3 world);
+    void SetRotation(Quaternion world);
+    void SetEulerAngles(Vector3 e) { SetRotation(Quaternion::Euler(e)); }
+    void SetPositionAndRotation(Vector3 p, Quaternion q);
+
+    Vector3 forward() const { return rotation() * Vector3::forward(); }
+    Vector3 right() const { return rotation() * Vector3::right(); }
+    Vector3 up() const { return rotation() * Vector3::up(); }
+
+    Vector3 TransformPoint(Vector3 local) const;
+    Vector3 InverseTransformPoint(Vector3 world) const;
+    Vector3 TransformDirection(Vector3 local) const { return rotation() * local; }
+    Vector3 InverseTransformDirection(Vector3 world) const { return Quaternion::Inverse(rotation()) * world; }
+    Matrix4x4 localToWorldMatrix() const;
+    // Changes whenever the world placement is worked out anew, so a caller can tell that nothing moved.
+    std::uint64_t worldVersion() const {
+        UpdateWorld();
+        return worldVersion_;
+    }
+
+    // Moves by `delta` along the world axes, or along the object's own axes when `self` is true.
+    void Translate(Vector3 delta, bool self = true);
+    // Turns by Euler angles about the object's own axes (self) or the world axes.
+    void Rotate(Vector3 eulers, bool self = true);
+    void RotateAround(Vector3 point, Vector3 axis, float degrees);
+    void LookAt(Vector3 worldTarget, Vector3 worldUp = Vector3::up());
+
+    Transform* parent() const { return parent_; }
+    // Keeps the world placement when worldPositionStays, else keeps the local values.
+    void SetParent(Transform* parent, bool worldPositionStays = true);
+    Transform* root();
+    int childCount() const { return static_cast<int>(children_.size()); }
+    Transform* GetChild(int index) const;
+    int GetSiblingIndex() const;
+    void SetSiblingIndex(int index);
+    // Direct child by name, or a path "a/b/c" of names; null when absent.
+    Transform* Find(std::string_view path) const;
+    bool IsChildOf(const Transform* other) const;
+
+  private:
+    friend class GameObject;
+    friend class Engine;
+    // World values are cached until a local value of this transform or of an ancestor changes. A valid cache
+    // implies valid caches all the way up, so an invalid transform has only invalid descendants.
+    void Invalidate();
+    void UpdateWorld() const;
+
+    GameObject* gameObject_;
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+    Vector3 localPosition_{};
+    Quaternion localRotation_{};
+    Vector3 localScale_{1, 1, 1};
+    mutable Matrix4x4 world_;
+    mutable Quaternion worldRotation_;
+    mutable Vector3 worldScale_{1, 1, 1};
+    mutable bool worldValid_ = false;
+    mutable std::uint64_t worldVersion_ = 0;
+};
+
+}  // namespace engine

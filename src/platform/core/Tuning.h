@@ -1,0 +1,25 @@
+// Numbers a designer tunes, read from a JSON file (assets/tuning.json) with clear errors. Values are looked
+// up by a dotted path ("camera.gamePlay.offset"); every lookup names its built-in default, which holds when
+// the file is missing, damaged or lacks the key. A present value of the wrong kind is reported once.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/core/Math.h"
+
+namespace engine {
+
+class Tuning {
+  public:
+    // Replaces what was loaded; false with the reason in `error` (the defaults then hold).
+    static bool Load(const std::string& path, std::string& error);
+    static bool LoadText(std::string_view json, std::string_view origin, std::string& error);
+    static void Clear();
+
+    static float GetFloat(std::string_view key, float def);
+    static int GetInt(std::string_view key, int def);
+    static Vector3 GetVector3(std::string_view key, Vector3 def);
+};
+
+}  // namespace engine

@@ -1,0 +1,99 @@
+// Collision volumes. Every collider is kinematic: it follows its object's transform. Each physics step
+// delivers, to the behaviours of both objects (and of the objects carrying a Rigidbody above them),
+// OnCollisionEnter when neither volume is a trigger and OnTriggerEnter when one is. As in the engine the game
+// was designed on, these reach disabled behaviours too; inactive objects and disabled colliders take part in
+// nothing.
+#pragma once
+
+#include <cstdint>
+
+#include <cstddef>
+
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+
+namespace engine {
+
+struct ShapeDesc;
+class Rigidbody;
+
+class Collider : public Component {
+  public:
+    ~Collider() override;
+
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool enabled) { enabled_ = enabled; }
+    bool isTrigger() const { return isTrigger_; }
+    void SetTrigger(bool trigger);
+    Vector3 center() const { return center_; }
+    void SetCenter(Vector3 c);
+    // The Rigidbody on this object or the nearest ancestor, or null.
+    Rigidbody* attachedRigidbody() const;
+
+    int bodyId() const { return bodyId_; }
+    // Whether the physics world must take a new shape before the next step.
+    bool shapeDirty() const { return shapeDirty_; }
+    void ClearShapeDirty() { shapeDirty_ = false; }
+    virtual ShapeDesc shape() const = 0;
+
+  protected:
+    Collider() = default;
+    void MarkShapeDirty() { shapeDirty_ = true; }
+
+  private:
+    friend class Engine;
+    void OnAttached() override;
+
+    bool enabled_ = true;
+    bool isTrigger_ = false;
+    bool shapeDirty_ = false;
+    bool groupResolved_ = false;  // whether the physics world knows which rigid body this collider belongs to
+    bool physicsEnabled_ = false;      // as the physics world last took it
+    int layer_ = 0;                    // as the physics world last took it
+    std::uint64_t placedVersion_ = 0;  // the transform's world version the physics world last took
+    Vector3 center_{};
+    int bodyId_ = -1;
+    std::size_t registryIndex_ = 0;  // its place in the engine's list of colliders
+};
+
+class BoxCollider final : public Collider {
+  public:
+    Vector3 size() const { return size_; }
+    void SetSize(Vector3 s);
+    ShapeDesc shape() const override;
+
+  private:
+    Vector3 size_{1, 1, 1};
+};
+
+class CapsuleCollider final : public Collider {
+  public:
+    float radius() const { return radius_; }
+    float height() const { return height_; }
+    // 0 = X, 1 = Y, 2 = Z.
+    int direction() const { return direction_; }
+    void SetRadius(float r);
+    void SetHeight(float h);
+    void SetDirection(int axis);
+    ShapeDesc shape() const override;
+
+  private:
+    float radius_ = 0.5f;
+    float height_ = 2.0f;
+    int direction_ = 1;
+};
+
+// Marks the object whose children's colliders form one body; it hears their contacts too.
+class Rigidbody final : public Component {
+  public:
+    bool isKinematic = true;
+};
+
+// What OnCollisionEnter receives: the other collider and the object that carries its body.
+struct Collision {
+    Collider* collider = nullptr;
+    GameObject* gameObject = nullptr;
+    Rigidbody* rigidbody = nullptr;
+};
+
+}  // namespace engine

@@ -1,0 +1,476 @@
+// Implements PhysicsWorld on Bullet's collision world (no dynamics): a sweep-and-prune broadphase for
+// candidate pairs, btCollisionDispatcher for contacts, and a sorted pair set diffed against the previous
+// Step.
+//
+// Sweep and prune suits a level: a few hundred volumes of which a few dozen move a little each frame, so a
+// move costs a few swaps of sorted end points instead of a tree update and a tree-against-tree pair search.
+// Only enabled bodies are in the broadphase. A body joins it where it stands when it is enabled (new bodies
+// wait disabled at the origin, where each would overlap every other one) and leaves it when disabled; the
+// broadphase finds a joining body's overlaps as it inserts it, and its proxies come from a fixed pool, so
+// switching pool objects on and off allocates nothing after warm-up. Each body owns its shape in place and a
+// resize rebuilds it in the same storage.
+#include "platform/physics/PhysicsWorld.h"
+
+#include "platform/core/Log.h"
+
+#include <btBulletCollisionCommon.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace engine {
+namespace {
+
+// Keeps Bullet's shapes out of the degenerate cases of zero extent.
+constexpr float kMinExtent = 1e-4f;
+// Pools sized for a level's worth of colliders; beyond this Bullet falls back to the heap.
+constexpr int kPoolSize = 1024;
+// Pair buffers start this large so that a level's steps do not grow them.
+constexpr std::size_t kReservedPairs = 256;
+// The sweep-and-prune broadphase works inside fixed bounds (a level spans well under a thousand units) and
+// with a fixed number of proxies.
+constexpr float kWorldExtent = 10000;
+constexpr unsigned kMaxProxies = 4096;
+
+using Shape = std::variant<btBoxShape, btCapsuleShapeX, btCapsuleShape, btCapsuleShapeZ>;
+
+bool Finite(float v) {
+    return std::isfinite(v);
+}
+bool Finite(Vector3 v) {
+    return Finite(v.x) && Finite(v.y) && Finite(v.z);
+}
+bool Finite(Quaternion q) {
+    return Finite(q.x) && Finite(q.y) && Finite(q.z) && Finite(q.w);
+}
+
+bool Valid(const ShapeDesc& d) {
+    return Finite(d.center) && Finite(d.size) && Finite(d.radius) && Finite(d.height) && d.axis >= 0 &&
+           d.axis <= 2;
+}
+
+std::uint64_t Key(int a, int b) {
+    if (a > b)
+        std::swap(a, b);
+    return (static_cast<std::uint64_t>(a) << 32) | static_cast<std::uint32_t>(b);
+}
+int First(std::uint64_t key) {
+    return static_cast<int>(key >> 32);
+}
+int Second(std::uint64_t key) {
+    return static_cast<int>(key & 0xffffffffu);
+}
+
+btVector3 ToBt(Vector3 v) {
+    return {v.x, v.y, v.z};
+}
+
+btDefaultCollisionConstructionInfo ConfigInfo() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = kPoolSize;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = kPoolSize;
+    return info;
+}
+
+void LogUnknown(const char* operation, int id) {
+    Log::Error(std::string("PhysicsWorld: ") + operation + " of unknown body " + std::to_string(id));
+}
+
+// Bodies of one group (the colliders of one rigid body) never form pairs with each other: a train's pieces
+// overlap one another all the time, and those pairs would only cost time.
+struct GroupFilter final : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
+        if ((a->m_collisionFilterGroup & b->m_collisionFilterMask) == 0 ||
+            (b->m_collisionFilterGroup & a->m_collisionFilterMask) == 0)
+            return false;
+        const int groupA = static_cast<const btCollisionObject*>(a->m_clientObject)->getUserIndex2();
+        const int groupB = static_cast<const btCollisionObject*>(b->m_clientObject)->getUserIndex2();
+        return groupA == 0 || groupA != groupB;
+    }
+};
+
+}  // namespace
+
+struct PhysicsWorld::Impl {
+    struct Body {
+        btCollisionObject object;
+        Shape shape{std::in_place_type<btBoxShape>, btVector3(0.5f, 0.5f, 0.5f)};
+        ShapeDesc desc;
+        Vector3 position{};
+        Quaternion rotation{};
+        Vector3 scale{1, 1, 1};
+        std::uintptr_t userData = 0;
+        int layer = 0;
+        bool trigger = false;
+        bool enabled = true;
+    };
+
+    btDefaultCollisionConfiguration config{ConfigInfo()};
+    btCollisionDispatcher dispatcher{&config};
+    bt32BitAxisSweep3 broadphase{btVector3(-kWorldExtent, -kWorldExtent, -kWorldExtent),
+                                 btVector3(kWorldExtent, kWorldExtent, kWorldExtent), kMaxProxies, nullptr,
+                                 true};
+    btCollisionWorld world{&dispatcher, &broadphase, &config};
+    GroupFilter groupFilter;
+    // Bodies are boxed: Bullet keeps pointers to their collision objects.
+    std::vector<std::unique_ptr<Body>> bodies;
+    std::vector<BodyId> freeIds;  // min-heap, so the lowest free id comes back first
+    int count = 0;
+    std::vector<std::uint64_t> previous, current;
+    // Bodies placed or reshaped since the last step: only their bounding boxes are refreshed, since most of a
+    // level's colliders (parking, barrier, idle trains) stand still.
+    std::vector<BodyId> moved;
+    std::vector<Pair> entered;
+    // Row l: the layers that layer l collides with, one bit each.
+    std::array<std::uint32_t, kLayerCount> layerMasks;
+    unsigned inBroadphase = 0;
+
+    Impl() {
+        layerMasks.fill(~0u);
+        broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&groupFilter);
+        dispatcher.setNearCallback(&Impl::NearCallback);
+        previous.reserve(kReservedPairs);
+        current.reserve(kReservedPairs);
+        entered.reserve(kReservedPairs);
+        moved.reserve(4096);
+    }
+
+    ~Impl() {
+        for (auto& body : bodies) {
+            if (body && body->object.getBroadphaseHandle())
+                world.removeCollisionObject(&body->object);
+        }
+    }
+
+    Body* Find(BodyId id, const char* operation) {
+        if (id >= 0 && static_cast<std::size_t>(id) < bodies.size() && bodies[id])
+            return bodies[id].get();
+        LogUnknown(operation, id);
+        return nullptr;
+    }
+
+    // Rebuilds the Bullet shape from the description and the current scale.
+    void BuildShape(Body& body) {
+        const ShapeDesc& d = body.desc;
+        const std::size_t before = body.shape.index();
+        const Vector3 s{std::fabs(body.scale.x), std::fabs(body.scale.y), std::fabs(body.scale.z)};
+        if (d.kind == ShapeDesc::Kind::Box) {
+            const Vector3 half =
+                Vector3::Scale({std::fabs(d.size.x), std::fabs(d.size.y), std::fabs(d.size.z)}, s) * 0.5f;
+            body.shape.emplace<btBoxShape>(btVector3(
+                std::max(half.x, kMinExtent), std::max(half.y, kMinExtent), std::max(half.z, kMinExtent)));
+        } else {
+            const float axisScale = d.axis == 0 ? s.x : (d.axis == 1 ? s.y : s.z);
+            const float radialScale =
+                d.axis == 0 ? std::max(s.y, s.z) : (d.axis == 1 ? std::max(s.x, s.z) : std::max(s.x, s.y));
+            const float radius = std::max(std::fabs(d.radius) * radialScale, kMinExtent);
+            // Bullet's height is the straight part between the two cap centres.
+            const float straight = std::max(std::fabs(d.height) * axisScale - 2.0f * radius, 0.0f);
+            if (d.axis == 0) {
+                body.shape.emplace<btCapsuleShapeX>(radius, straight);
+            } else if (d.axis == 1) {
+                body.shape.emplace<btCapsuleShape>(radius, straight);
+            } else {
+                body.shape.emplace<btCapsuleShapeZ>(radius, straight);
+            }
+        }
+        body.object.setCollisionShape(
+            std::visit([](auto& shape) -> btCollisionShape* { return &shape; }, body.shape));
+        // Contact algorithms are chosen per pair by shape type; drop them when the type changes.
+        if (body.shape.index() != before && body.object.getBroadphaseHandle()) {
+            broadphase.getOverlappingPairCache()->cleanProxyFromPairs(body.object.getBroadphaseHandle(),
+                                                                      &dispatcher);
+        }
+    }
+
+    void ApplyTransform(Body& body) {
+        const Vector3 origin = body.position + body.rotation * Vector3::Scale(body.desc.center, body.scale);
+        const Quaternion& q = body.rotation;
+        body.object.setWorldTransform(btTransform(btQuaternion(q.x, q.y, q.z, q.w), ToBt(origin)));
+        moved.push_back(body.object.getUserIndex());
+    }
+
+    // (Re)inserts an enabled body into the broadphase under the filter of its layer as it now stands: its old
+    // pairs go, and those the filter allows are found again at once.
+    void Refilter(Body& body) {
+        if (body.object.getBroadphaseHandle()) {
+            world.removeCollisionObject(&body.object);
+        } else if (inBroadphase == kMaxProxies) {
+            Log::Error("PhysicsWorld: more than " + std::to_string(kMaxProxies) + " enabled bodies; body " +
+                       std::to_string(body.object.getUserIndex()) + " takes part in nothing");
+            return;
+        } else {
+            ++inBroadphase;
+        }
+        world.addCollisionObject(&body.object, static_cast<int>(1u << body.layer),
+                                 static_cast<int>(layerMasks[static_cast<std::size_t>(body.layer)]));
+    }
+
+    void Withdraw(Body& body) {
+        if (!body.object.getBroadphaseHandle())
+            return;
+        world.removeCollisionObject(&body.object);
+        --inBroadphase;
+    }
+
+    // Refreshes the bounds of the bodies placed since the last step and flags them as moved (user index 3)
+    // until ClearMovedFlags.
+    void RefreshMovedBounds() {
+        std::sort(moved.begin(), moved.end());
+        moved.erase(std::unique(moved.begin(), moved.end()), moved.end());
+        for (BodyId id : moved) {
+            if (id < 0 || static_cast<std::size_t>(id) >= bodies.size() || !bodies[id])
+                continue;
+            btCollisionObject& object = bodies[id]->object;
+            object.setUserIndex3(1);
+            if (object.getBroadphaseHandle())
+                world.updateSingleAabb(&object);
+        }
+    }
+
+    void ClearMovedFlags() {
+        for (BodyId id : moved)
+            if (id >= 0 && static_cast<std::size_t>(id) < bodies.size() && bodies[id])
+                bodies[id]->object.setUserIndex3(0);
+        moved.clear();
+    }
+
+    static bool Moved(const btCollisionObject* object) { return object->getUserIndex3() != 0; }
+
+    // A pair of bodies that both stood still since the last step keeps its contacts as they were: only pairs
+    // with a moved body, and new pairs, go through the narrow phase again.
+    static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                             const btDispatcherInfo& info) {
+        const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+        const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+        if (pair.m_algorithm && !Moved(a) && !Moved(b))
+            return;
+        btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+    }
+
+    // Forgets the pairs of a body so that its id starts clean.
+    void ForgetPairs(BodyId id) {
+        std::erase_if(previous, [id](std::uint64_t key) { return First(key) == id || Second(key) == id; });
+    }
+
+    // Gathers the pairs whose manifolds hold a contact within the touch tolerance, sorted and unique.
+    void CollectCurrent() {
+        current.clear();
+        const int manifolds = dispatcher.getNumManifolds();
+        for (int i = 0; i < manifolds; ++i) {
+            const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
+            bool touching = false;
+            for (int c = 0; c < manifold->getNumContacts() && !touching; ++c) {
+                touching = manifold->getContactPoint(c).getDistance() <= kTouchTolerance;
+            }
+            if (!touching)
+                continue;
+            current.push_back(
+                Key(manifold->getBody0()->getUserIndex(), manifold->getBody1()->getUserIndex()));
+        }
+        std::sort(current.begin(), current.end());
+        current.erase(std::unique(current.begin(), current.end()), current.end());
+    }
+};
+
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
+
+PhysicsWorld::~PhysicsWorld() = default;
+
+PhysicsWorld::BodyId PhysicsWorld::Add(const ShapeDesc& shape, bool isTrigger, std::uintptr_t userData,
+                                       bool enabled) {
+    BodyId id;
+    if (!impl_->freeIds.empty()) {
+        std::pop_heap(impl_->freeIds.begin(), impl_->freeIds.end(), std::greater<>());
+        id = impl_->freeIds.back();
+        impl_->freeIds.pop_back();
+    } else {
+        id = static_cast<BodyId>(impl_->bodies.size());
+        impl_->bodies.emplace_back();
+    }
+    impl_->bodies[id] = std::make_unique<Impl::Body>();
+    Impl::Body& body = *impl_->bodies[id];
+    if (Valid(shape)) {
+        body.desc = shape;
+    } else {
+        Log::Error("PhysicsWorld: invalid shape for body " + std::to_string(id) + ", using a unit box");
+    }
+    body.trigger = isTrigger;
+    body.userData = userData;
+    body.object.setUserIndex(id);
+    body.object.setUserIndex2(0);
+    body.object.setUserIndex3(0);
+    // Bodies never sleep: Bullet skips pairs of two inactive objects.
+    body.object.setActivationState(DISABLE_DEACTIVATION);
+    impl_->BuildShape(body);
+    impl_->ApplyTransform(body);
+    body.enabled = enabled;
+    if (enabled)
+        impl_->Refilter(body);
+    ++impl_->count;
+    return id;
+}
+
+void PhysicsWorld::Remove(BodyId id) {
+    Impl::Body* body = impl_->Find(id, "Remove");
+    if (!body)
+        return;
+    impl_->Withdraw(*body);
+    impl_->bodies[id].reset();
+    impl_->freeIds.push_back(id);
+    std::push_heap(impl_->freeIds.begin(), impl_->freeIds.end(), std::greater<>());
+    impl_->ForgetPairs(id);
+    --impl_->count;
+}
+
+void PhysicsWorld::SetShape(BodyId id, const ShapeDesc& shape) {
+    Impl::Body* body = impl_->Find(id, "SetShape");
+    if (!body)
+        return;
+    if (!Valid(shape)) {
+        Log::Error("PhysicsWorld: invalid shape for body " + std::to_string(id) + " ignored");
+        return;
+    }
+    body->desc = shape;
+    impl_->BuildShape(*body);
+    impl_->ApplyTransform(*body);
+}
+
+void PhysicsWorld::SetTrigger(BodyId id, bool isTrigger) {
+    if (Impl::Body* body = impl_->Find(id, "SetTrigger"))
+        body->trigger = isTrigger;
+}
+
+void PhysicsWorld::SetEnabled(BodyId id, bool enabled) {
+    Impl::Body* body = impl_->Find(id, "SetEnabled");
+    if (!body || body->enabled == enabled)
+        return;
+    body->enabled = enabled;
+    if (enabled) {
+        impl_->Refilter(*body);
+    } else {
+        impl_->Withdraw(*body);
+    }
+}
+
+void PhysicsWorld::SetGroup(BodyId id, int group) {
+    Impl::Body* body = impl_->Find(id, "SetGroup");
+    if (!body || body->object.getUserIndex2() == group)
+        return;
+    body->object.setUserIndex2(group);
+    // A disabled body has no pairs; enabling it later looks for them under the new group.
+    if (body->enabled)
+        impl_->Refilter(*body);
+}
+
+namespace {
+bool ValidLayer(int layer) {
+    return layer >= 0 && layer < PhysicsWorld::kLayerCount;
+}
+}  // namespace
+
+void PhysicsWorld::SetLayer(BodyId id, int layer) {
+    Impl::Body* body = impl_->Find(id, "SetLayer");
+    if (!body || body->layer == layer)
+        return;
+    if (!ValidLayer(layer)) {
+        Log::Error("PhysicsWorld: layer " + std::to_string(layer) + " for body " + std::to_string(id) +
+                   " ignored");
+        return;
+    }
+    body->layer = layer;
+    if (body->enabled)
+        impl_->Refilter(*body);
+}
+
+void PhysicsWorld::SetLayerCollision(int layerA, int layerB, bool collide) {
+    if (!ValidLayer(layerA) || !ValidLayer(layerB)) {
+        Log::Error("PhysicsWorld: layer collision of " + std::to_string(layerA) + " and " +
+                   std::to_string(layerB) + " ignored");
+        return;
+    }
+    if (LayersCollide(layerA, layerB) == collide)
+        return;
+    for (auto [row, column] : {std::pair{layerA, layerB}, std::pair{layerB, layerA}}) {
+        std::uint32_t& mask = impl_->layerMasks[static_cast<std::size_t>(row)];
+        mask = collide ? (mask | (1u << column)) : (mask & ~(1u << column));
+    }
+    for (auto& body : impl_->bodies)
+        if (body && body->enabled && body->object.getBroadphaseHandle() &&
+            (body->layer == layerA || body->layer == layerB))
+            impl_->Refilter(*body);
+}
+
+bool PhysicsWorld::LayersCollide(int layerA, int layerB) const {
+    if (!ValidLayer(layerA) || !ValidLayer(layerB))
+        return false;
+    return (impl_->layerMasks[static_cast<std::size_t>(layerA)] >> layerB) & 1u;
+}
+
+void PhysicsWorld::SetTransform(BodyId id, Vector3 position, Quaternion rotation, Vector3 lossyScale) {
+    Impl::Body* body = impl_->Find(id, "SetTransform");
+    if (!body)
+        return;
+    if (!Finite(position) || !Finite(rotation) || !Finite(lossyScale)) {
+        Log::Error("PhysicsWorld: non-finite transform for body " + std::to_string(id) + " ignored");
+        return;
+    }
+    rotation = Quaternion::Normalize(rotation);
+    if (position == body->position && rotation == body->rotation && lossyScale == body->scale)
+        return;
+    body->position = position;
+    body->rotation = rotation;
+    if (!(lossyScale == body->scale)) {
+        body->scale = lossyScale;
+        impl_->BuildShape(*body);
+    }
+    impl_->ApplyTransform(*body);
+}
+
+std::span<const PhysicsWorld::Pair> PhysicsWorld::Step() {
+    Impl& w = *impl_;
+    w.RefreshMovedBounds();
+    // Contacts kept from earlier steps would describe old positions: those of pairs with a moved body go.
+    for (int i = 0; i < w.dispatcher.getNumManifolds(); ++i) {
+        btPersistentManifold* manifold = w.dispatcher.getManifoldByIndexInternal(i);
+        if (Impl::Moved(manifold->getBody0()) || Impl::Moved(manifold->getBody1()))
+            manifold->clearManifold();
+    }
+    w.world.computeOverlappingPairs();
+    w.dispatcher.dispatchAllCollisionPairs(w.broadphase.getOverlappingPairCache(), w.world.getDispatchInfo(),
+                                           &w.dispatcher);
+    w.ClearMovedFlags();
+    w.CollectCurrent();
+
+    w.entered.clear();
+    auto prev = w.previous.begin();
+    for (std::uint64_t key : w.current) {
+        while (prev != w.previous.end() && *prev < key)
+            ++prev;
+        if (prev != w.previous.end() && *prev == key)
+            continue;
+        const Impl::Body& a = *w.bodies[First(key)];
+        const Impl::Body& b = *w.bodies[Second(key)];
+        w.entered.push_back({First(key), Second(key), a.userData, b.userData, a.trigger || b.trigger});
+    }
+    w.previous.swap(w.current);
+    return w.entered;
+}
+
+bool PhysicsWorld::Overlapping(BodyId a, BodyId b) const {
+    if (a < 0 || b < 0 || a == b)
+        return false;
+    return std::binary_search(impl_->previous.begin(), impl_->previous.end(), Key(a, b));
+}
+
+int PhysicsWorld::BodyCount() const {
+    return impl_->count;
+}
+
+}  // namespace engine

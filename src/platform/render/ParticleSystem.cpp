@@ -1,0 +1,169 @@
+#include "platform/render/ParticleSystem.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Time.h"
+#include "platform/core/Transform.h"
+
+namespace engine {
+
+namespace {
+
+constexpr float kGravity = 9.81f;
+// Keeps a looping system with a tiny duration from spinning through thousands of cycles in one step.
+constexpr float kMinimumDuration = 0.01f;
+
+Color Multiply(Color a, Color b) {
+    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
+
+}  // namespace
+
+ParticleSystem::ParticleSystem(int maxParticles) {
+    if (maxParticles < 1 || maxParticles > kMaxParticlesLimit) {
+        Log::Error("[ParticleSystem] maxParticles " + std::to_string(maxParticles) + " out of range 1.." +
+                   std::to_string(kMaxParticlesLimit));
+        maxParticles = std::clamp(maxParticles, 1, kMaxParticlesLimit);
+    }
+    pool_.resize(static_cast<std::size_t>(maxParticles));
+}
+
+void ParticleSystem::StartCycle() {
+    time_ = 0;
+    emitDebt_ = 0;
+    emitting_ = true;
+    playing_ = true;
+}
+
+void ParticleSystem::Play() {
+    if (!emitting_)
+        StartCycle();
+}
+
+void ParticleSystem::Stop() {
+    emitting_ = false;
+    playing_ = false;
+}
+
+void ParticleSystem::Clear() {
+    count_ = 0;
+}
+
+void ParticleSystem::Emit(int count) {
+    for (int i = 0; i < count && count_ < maxParticles(); ++i)
+        EmitOne();
+}
+
+void ParticleSystem::EmitOne() {
+    Vector3 position;
+    Vector3 direction;
+    auto unitVector = [this] {
+        float z = random_.Range(-1.0f, 1.0f);
+        float angle = random_.Range(0.0f, 2 * Mathf::PI);
+        float r = std::sqrt(std::max(0.0f, 1 - z * z));
+        return Vector3{r * std::cos(angle), r * std::sin(angle), z};
+    };
+    switch (shape) {
+        case Shape::Point:
+            direction = unitVector();
+            break;
+        case Shape::Sphere:
+            direction = unitVector();
+            position = direction * (shapeRadius * std::cbrt(random_.value()));
+            break;
+        case Shape::Cone: {
+            float angle = random_.Range(0.0f, 2 * Mathf::PI);
+            float share = std::sqrt(random_.value());
+            position = Vector3{std::cos(angle), std::sin(angle), 0} * (shapeRadius * share);
+            // Particles from the rim leave at the full cone angle, those from the centre straight ahead.
+            float tilt = coneAngle * Mathf::Deg2Rad * (shapeRadius > 0 ? share : random_.value());
+            direction = {std::sin(tilt) * std::cos(angle), std::sin(tilt) * std::sin(angle), std::cos(tilt)};
+            break;
+        }
+    }
+    float speed = random_.Range(startSpeedMin, startSpeedMax);
+    Particle& p = pool_[static_cast<std::size_t>(count_++)];
+    if (simulateInWorldSpace) {
+        p.position = transform()->TransformPoint(position);
+        p.velocity = transform()->TransformDirection(direction) * speed;
+    } else {
+        p.position = position;
+        p.velocity = direction * speed;
+    }
+    p.age = 0;
+    p.lifetime = std::max(1e-3f, random_.Range(startLifetimeMin, startLifetimeMax));
+    p.startSize = random_.Range(startSizeMin, startSizeMax);
+    p.startColor = Color::Lerp(startColor, startColorAlt, random_.value());
+    p.size = p.startSize * sizeOverLifetimeStart;
+    p.color = Multiply(p.startColor, colorOverLifetimeStart);
+}
+
+void ParticleSystem::Simulate(float dt) {
+    if (!(dt > 0))
+        return;
+
+    Vector3 gravity = Vector3::down() * (kGravity * gravityModifier);
+    if (!simulateInWorldSpace)
+        gravity = transform()->InverseTransformDirection(gravity);
+    for (int i = 0; i < count_;) {
+        Particle& p = pool_[static_cast<std::size_t>(i)];
+        p.age += dt;
+        if (p.age >= p.lifetime) {
+            p = pool_[static_cast<std::size_t>(--count_)];
+            continue;
+        }
+        p.velocity += gravity * dt;
+        p.position += p.velocity * dt;
+        float t = p.age / p.lifetime;
+        p.size = p.startSize * Mathf::Lerp(sizeOverLifetimeStart, sizeOverLifetimeEnd, t);
+        p.color = Multiply(p.startColor, Color::Lerp(colorOverLifetimeStart, colorOverLifetimeEnd, t));
+        ++i;
+    }
+
+    const float cycle = std::max(duration, kMinimumDuration);
+    float remaining = dt;
+    while (emitting_ && remaining > 0) {
+        float step = std::min(remaining, cycle - time_);
+        float from = time_, to = time_ + step;
+        for (const Burst& burst : bursts)
+            if (burst.time >= from && (burst.time < to || (to >= cycle && burst.time <= cycle)))
+                Emit(burst.count);
+        emitDebt_ += rateOverTime * step;
+        int due = static_cast<int>(emitDebt_);
+        emitDebt_ -= static_cast<float>(due);
+        Emit(due);
+        time_ = to;
+        remaining -= step;
+        if (time_ >= cycle) {
+            if (looping) {
+                time_ = 0;
+            } else {
+                emitting_ = false;
+            }
+        }
+    }
+    if (!emitting_ && count_ == 0)
+        playing_ = false;
+}
+
+Matrix4x4 ParticleSystem::particleToWorld() const {
+    return simulateInWorldSpace ? Matrix4x4{} : transform()->localToWorldMatrix();
+}
+
+void ParticleSystem::OnEnable() {
+    if (!playOnAwake)
+        return;
+    Clear();
+    StartCycle();
+}
+
+void ParticleSystem::Update() {
+    if (playing_ || count_ > 0)
+        Simulate(useUnscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime());
+}
+
+}  // namespace engine

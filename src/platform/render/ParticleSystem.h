@@ -1,0 +1,124 @@
+// A particle effect: settings, a fixed pool of particles made when the component is created, and a CPU
+// simulation stepped from Update (game time, or real time when useUnscaledTime). Nothing is allocated after
+// creation; a system that is full drops the particles it cannot hold.
+//
+// Playing: Play() starts a cycle of `duration` seconds that emits rateOverTime particles a second plus the
+// bursts at their times; a looping system starts the next cycle, another stops emitting and stops playing
+// once its last particle has died. Stop() ends emission and leaves live particles to finish; Clear() removes
+// them. With playOnAwake the system clears and plays each time it becomes enabled on an active object.
+//
+// Each particle starts at a point of the emission shape (local to the object, turned and placed by its
+// Transform) moving outward at a speed drawn from [startSpeedMin, startSpeedMax], lives for a time drawn from
+// [startLifetimeMin, startLifetimeMax], is pulled by gravityModifier x 9.81 units/s^2 downward (world -Y),
+// and over its life its size goes from startSize x sizeOverLifetimeStart to startSize x sizeOverLifetimeEnd
+// and its colour from startColor x colorOverLifetimeStart to startColor x colorOverLifetimeEnd
+// (component-wise). The system's random draws come from its own generator, never from the game's global
+// sequence.
+#pragma once
+
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "platform/core/Behaviour.h"
+#include "platform/core/Math.h"
+#include "platform/core/RandomGenerator.h"
+
+namespace engine {
+
+class Material;
+struct Sprite;
+
+class ParticleSystem final : public Behaviour {
+  public:
+    enum class Shape {
+        Point,
+        Sphere,  // from anywhere inside `shapeRadius`, moving away from the centre
+        Cone,    // from a disc of `shapeRadius` across local +Z, moving within coneAngle of +Z
+    };
+    struct Burst {
+        float time = 0;  // seconds into the cycle
+        int count = 0;
+    };
+    struct Particle {
+        Vector3 position;  // world space, or the object's local space when not simulateInWorldSpace
+        Vector3 velocity;
+        Color color;     // current colour
+        float size = 0;  // current diameter in world units
+        float startSize = 0;
+        Color startColor;
+        float age = 0;
+        float lifetime = 1;
+    };
+
+    static constexpr int kDefaultMaxParticles = 256;
+    static constexpr int kMaxParticlesLimit = 65536;
+
+    // A capacity outside 1..kMaxParticlesLimit is logged and clamped.
+    explicit ParticleSystem(int maxParticles = kDefaultMaxParticles);
+
+    // Settings; change them while building, or between plays.
+    float duration = 1;
+    bool looping = false;
+    bool playOnAwake = true;
+    bool useUnscaledTime = false;
+    bool simulateInWorldSpace = true;
+    float rateOverTime = 10;
+    std::vector<Burst> bursts;
+    float startLifetimeMin = 1, startLifetimeMax = 1;
+    float startSpeedMin = 5, startSpeedMax = 5;
+    float startSizeMin = 1, startSizeMax = 1;
+    // Each particle starts with a random mix of the two.
+    Color startColor = Color::white();
+    Color startColorAlt = Color::white();
+    float sizeOverLifetimeStart = 1, sizeOverLifetimeEnd = 1;
+    Color colorOverLifetimeStart = Color::white();
+    Color colorOverLifetimeEnd = Color::white();
+    float gravityModifier = 0;
+    Shape shape = Shape::Sphere;
+    float shapeRadius = 1;
+    float coneAngle = 25;  // degrees
+    // How a particle looks: a camera-facing square of the sprite (null: a circle), optionally with a
+    // material.
+    std::shared_ptr<const Sprite> sprite;
+    std::shared_ptr<Material> material;
+
+    void Play();
+    void Stop();
+    void Clear();
+    // Emits `count` particles now, playing or not.
+    void Emit(int count);
+    // Advances the system by `dt` seconds (Update does this every frame).
+    void Simulate(float dt);
+    // Restarts the generator, for repeatable effects.
+    void SetRandomSeed(int seed) { random_.InitState(seed); }
+
+    bool isPlaying() const { return playing_; }
+    bool isEmitting() const { return emitting_; }
+    // Seconds into the current cycle.
+    float time() const { return time_; }
+    int particleCount() const { return count_; }
+    int maxParticles() const { return static_cast<int>(pool_.size()); }
+    std::span<const Particle> particles() const { return {pool_.data(), static_cast<std::size_t>(count_)}; }
+    // Maps particle positions to the world: identity when simulating in world space, else the object's
+    // local-to-world matrix.
+    Matrix4x4 particleToWorld() const;
+
+    void OnEnable() override;
+    void Update() override;
+
+  private:
+    void EmitOne();
+    void StartCycle();
+
+    std::vector<Particle> pool_;
+    int count_ = 0;
+    bool playing_ = false;
+    bool emitting_ = false;
+    float time_ = 0;
+    float emitDebt_ = 0;
+    std::vector<bool> burstDone_;
+    RandomGenerator random_{1};
+};
+
+}  // namespace engine

@@ -1,0 +1,29 @@
+#include "platform/store/ObscuredPrefs.h"
+
+#include "platform/store/Store.h"
+
+namespace engine {
+
+bool ObscuredPrefs::HasKey(std::string_view key) {
+    return Store::CurrentOrFallback().HasObscuredKey(key);
+}
+
+int ObscuredPrefs::GetInt(std::string_view key, int def) {
+    return Store::CurrentOrFallback().GetObscuredInt(key, def);
+}
+
+void ObscuredPrefs::SetInt(std::string_view key, int value) {
+    Store::CurrentOrFallback().SetObscuredInt(key, value);
+}
+
+void ObscuredPrefs::DeleteKey(std::string_view key) {
+    Store::CurrentOrFallback().DeleteObscuredKey(key);
+}
+
+void ObscuredPrefs::Save() {
+    // Store::Save() reports its own failures; the memory fallback has nowhere to write.
+    if (Store* store = Store::Current())
+        store->Save();
+}
+
+}  // namespace engine
