@@ -7,4 +7,4 @@ source scripts/deps.sh
 brivo_install_packages xvfb xauth jq clang-format libgl1-mesa-dri
 preset=${1:-debug}
 brivo_build "$preset"
-ctest --preset "$preset" -j "$(nproc)"
+ctest --preset "$preset" -j "${BRIVO_TEST_JOBS:-$(nproc)}"
