@@ -315,7 +315,7 @@ void Autoplay::BeforeFrame(engine::Engine& engine) {
     const bool playing = game->gameIsRunning && cannon->allowInput && !game->transitionToAnotherPlatform;
     // A press inside the shot interval would be kept and fired later, unchecked: press only when a shot
     // would leave at once, and keep holding only while the next one would be safe.
-    const bool pressWouldWait = !held_ && cannon->nextShowTime >= engine::Time::time();
+    const bool pressWouldWait = !held_ && !cannon->ShotIntervalOver(engine::Time::time());
     Hold(engine, (starting || playing) && !pressWouldWait && SafeToShoot(*cannon));
 }
 

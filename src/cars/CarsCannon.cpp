@@ -137,17 +137,17 @@ void CarsCannon::Update() {
         return;
     const float now = engine::Time::time();
     if (engine::Input::GetPointerDown()) {
-        if (nextShowTime < now) {
+        if (ShotIntervalOver(now)) {
             ShootCar();
         } else {
             // An early press is kept: it fires as soon as the interval allows, unless another press replaces
             // it.
             CancelInvoke("ShootCar");
-            Invoke("ShootCar", nextShowTime - now, [this] { ShootCar(); });
+            Invoke("ShootCar", nextShowTime - now - kShotTimeTolerance, [this] { ShootCar(); });
         }
         return;
     }
-    if (engine::Input::GetPointer() && nextShowTime < now) {
+    if (engine::Input::GetPointer() && ShotIntervalOver(now)) {
         ShootCar();
         return;
     }

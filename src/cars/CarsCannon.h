@@ -58,6 +58,12 @@ class CarsCannon : public engine::Behaviour {
     int carSkinsCount = 0;
 
     static constexpr float kMainMenuDelay = 1.1f;
+    // Game time is a float: nine frames at 60 Hz may add up to a rounding error short of the 0.15 s, which
+    // would hold every held shot back a whole frame. An interval this close to its end counts as over.
+    static constexpr float kShotTimeTolerance = 1e-3f;
+
+    // Whether the shot interval has run out at game time `now`.
+    bool ShotIntervalOver(float now) const { return nextShowTime - now < kShotTimeTolerance; }
 
     void Start() override;
     void Update() override;

@@ -107,11 +107,14 @@ BoardParts MakeBoard(Board board, Transform* canvas) {
     return parts;
 }
 
-// A full-screen dimmer that fades with the board.
+// A full-screen dimmer that fades with the board. It starts hidden: every board is hidden when it is made,
+// and images get the animated hide, so dimmers starting at full alpha would darken the launch as they fade.
 void AddDimmer(BoardParts& board) {
     GameObject* dim = Element("Dimmer", board.root->transform(), {0, 0}, {2400, 4000});
     AddImage(dim, kDimmer, nullptr);
-    board.anim->guiImageAnims.emplace_back(dim->AddComponent<GuiImageAnim>());
+    auto* fade = dim->AddComponent<GuiImageAnim>();
+    fade->hideImmediatelyAtAwake = true;
+    board.anim->guiImageAnims.emplace_back(fade);
 }
 
 struct MainMenuParts {
@@ -281,11 +284,13 @@ void BuildMainScene(Scene&) {
     Transform* canvas = canvasObject->transform();
 
     MainMenuParts menu = BuildMainMenu(canvas, sfx, sprites);
+    // Boards draw in the order they are made: the play overlay (with its near-miss texts) goes under every
+    // popup and screen that can open over it.
+    const PraiseParts praise = BuildGameplay(canvas, sprites);
     const Vector2 popup{900, 1000};
     BuildFrame({Board::continueGamePopup, "CONTINUE?", popup, Direction::up, true}, canvas, sprites);
     BuildFrame({Board::shop, "SHOP", {1000, 1500}, Direction::right, false}, canvas, sprites);
     BuildLoadingScreen(canvas, sprites);
-    const PraiseParts praise = BuildGameplay(canvas, sprites);
     BuildFrame({Board::resultScreen, "LEVEL COMPLETE", {960, 1300}, Direction::up, false}, canvas, sprites);
     BuildFrame({Board::waitForPM, "PLEASE WAIT", {800, 500}, Direction::down, false}, canvas, sprites);
     BuildFrame({Board::dailyBonus, "DAILY BONUS", {960, 1200}, Direction::up, false}, canvas, sprites);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -108,20 +109,20 @@ TEST_F(CannonTest, InputStepTable) {
         int frames;
         std::vector<int> shots;
     };
-    // 0.15 s is nine frames at 60 a second; the next shot leaves at the first frame past the interval, ten
-    // frames on. A press inside the interval fires then too, once, however often it was repeated.
+    // 0.15 s is nine frames at 60 a second: the next shot leaves nine frames on, however the float game
+    // time rounds. A press inside the interval fires then too, once, however often it was repeated.
     const std::vector<Case> cases{
         {"a tap shoots at once", {{1, true}, {2, false}}, 30, {1}},
         {"a press 0.05 s after a shot fires 0.10 s later",
          {{1, true}, {2, false}, {4, true}, {5, false}},
          30,
-         {1, 11}},
+         {1, 10}},
         {"a second early press replaces the schedule",
          {{1, true}, {2, false}, {4, true}, {5, false}, {7, true}, {8, false}},
          30,
-         {1, 11}},
-        {"a held touch shoots every interval", {{1, true}}, 40, {1, 11, 21, 31}},
-        {"releasing stops the held shots", {{1, true}, {13, false}}, 40, {1, 11}},
+         {1, 10}},
+        {"a held touch shoots every interval", {{1, true}}, 40, {1, 10, 19, 28, 37}},
+        {"releasing stops the held shots", {{1, true}, {13, false}}, 40, {1, 10}},
         {"no shot before the run", {}, 10, {}},
     };
     for (const Case& c : cases) {
@@ -131,6 +132,20 @@ TEST_F(CannonTest, InputStepTable) {
         w.UseParking(Parking::ParkingType::_10);
         EXPECT_EQ(ShotFrames(w, c.input, c.frames), c.shots);
     }
+}
+
+TEST_F(CannonTest, HeldTouchKeepsItsNineFramesLateInALongSession) {
+    // Half an hour of game time on the menu, in the longest steps the clock allows: the float game time is
+    // coarser there, and the interval must still end on the ninth frame.
+    World w;
+    for (int i = 0; i < 5400; ++i) {
+        w.e.simulatedClock()->Advance(1.0 / 3);
+        w.e.Frame();
+    }
+    ASSERT_GT(engine::Time::time(), 1790.0f);
+    w.StartRun();
+    w.UseParking(Parking::ParkingType::_10);
+    EXPECT_EQ(ShotFrames(w, {{1, true}}, 40), (std::vector<int>{1, 10, 19, 28, 37}));
 }
 
 TEST_F(CannonTest, ReleaseClosesTheBarrierAndResetsThePitch) {
