@@ -86,6 +86,21 @@ TEST_F(RoutineTest, TimersCountTheirOwnClock) {
     }
 }
 
+TEST_F(RoutineTest, RealTimeRestartsOnlyBeforeTheFirstFrame) {
+    Engine fresh;
+    StartTimer(GameObject::Create("host")->AddComponent<Host>(), &log, Timer::RealSeconds, 1.0f);
+    fresh.simulatedClock()->Advance(3.0);  // a slow start-up before the loop
+    fresh.RestartRealTime();
+    test::StepEngine(fresh, 1, 0.25);
+    EXPECT_DOUBLE_EQ(fresh.time().unscaledTime, 0.25);
+    EXPECT_EQ(log, CallLog{}) << "a real-time wait begun before the restart still waits its full second";
+    test::StepEngine(fresh, 3, 0.25);
+    EXPECT_EQ(log, CallLog{"done@4"});
+    fresh.RestartRealTime();
+    test::StepEngine(fresh, 1, 0.25);
+    EXPECT_DOUBLE_EQ(fresh.time().unscaledTime, 1.25) << "after the first frame real time never steps back";
+}
+
 TEST_F(RoutineTest, ZeroTimeScaleResumesOnlyRealTimeWaits) {
     Time::SetTimeScale(0.0f);
     StartTimer(host, &log, Timer::GameSeconds, 0.5f);

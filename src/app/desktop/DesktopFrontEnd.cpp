@@ -308,6 +308,8 @@ int RunDesktop(GameSession& session) {
     }
     engine::Log::Info("[Desktop] " + window.description() + (window.vsync() ? ", vsync" : ", no vsync"));
     DesktopBackends backends;
+    // The window and the GPU programs can take seconds on a software driver; play starts with the loop.
+    session.engine().RestartRealTime();
     DesktopLoop(session, window, *renderer).Run();
 #if defined(__SANITIZE_ADDRESS__)
     // The leak check runs now, once, rather than at exit: closing the display unloads the GL driver, whose

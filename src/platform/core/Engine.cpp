@@ -62,6 +62,11 @@ void Engine::Frame() {
     endOfFrame.Invoke();
 }
 
+void Engine::RestartRealTime() {
+    if (time_.frameCount == 0)
+        clockStart_ = lastClock_ = clock_->Now();
+}
+
 void Engine::AdvanceClocks() {
     double now = clock_->Now();
     double dt = std::max(0.0, now - lastClock_);

@@ -48,6 +48,10 @@ class Engine {
     TimeState& time() { return time_; }
     // Real seconds since the start, read from the clock now (the frame's own value is time().unscaledTime).
     double realTimeNow() const { return clock_->Now() - clockStart_; }
+    // Makes real time start now, so that a front end whose own start-up took long (a window, GPU programs)
+    // runs its first frame at time 0 rather than eating into the script's and screenshots' times. Only before
+    // the first frame; ignored afterwards, when real time must never step back.
+    void RestartRealTime();
     InputState& input() { return input_; }
     RoutineScheduler& routines() { return routines_; }
     PhysicsWorld& physics() { return *physics_; }
