@@ -66,8 +66,9 @@ int RunApp(int argc, char** argv) {
     if (parsed.layout)
         return RunLayoutTool(*parsed.layout, std::cout, std::cerr);
 
-    std::signal(SIGINT, OnStopSignal);
-    std::signal(SIGTERM, OnStopSignal);
+    // A terminal closing (SIGHUP) or a quit key (SIGQUIT) ends the run like SIGTERM: cleanly, store saved.
+    for (int stop : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+        std::signal(stop, OnStopSignal);
 
     bool desktop = false;
 #if defined(BRIVO_HAS_DESKTOP)

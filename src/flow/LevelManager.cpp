@@ -58,6 +58,8 @@ void LevelManager::LoadLevel(int levelID) {
     if (engine::Text* text = levelTxt.get())
         text->text = "Level " + std::to_string(levelID + 1);
     SetCurrentLevelID(levelID);
+    // A save point: the level reached is on disk before the level is played.
+    engine::ObscuredPrefs::Save();
     currentLevelChunkID = 0;
     StartRoutine("LoadLevelCor", LoadLevelCor());
 }

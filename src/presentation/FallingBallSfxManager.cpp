@@ -30,12 +30,14 @@ bool FallingBallSfxManager::sfxEnabled() {
 }
 void FallingBallSfxManager::SetSfxEnabled(bool enabled) {
     engine::Prefs::SetInt("sfxEnabled", enabled ? 1 : 0);
+    engine::Prefs::Save();
 }
 bool FallingBallSfxManager::vibrationEnabled() {
     return engine::Prefs::GetInt("vibrationEnabled", 1) == 1;
 }
 void FallingBallSfxManager::SetVibrationEnabled(bool enabled) {
     engine::Prefs::SetInt("vibrationEnabled", enabled ? 1 : 0);
+    engine::Prefs::Save();
 }
 
 void FallingBallSfxManager::Start() {

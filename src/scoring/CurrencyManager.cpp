@@ -39,7 +39,6 @@ void CurrencyManager::AddCoin(int value, bool inGameplay) {
         currentCoins += value;
     } else {
         SaveCoins();
-        engine::ObscuredPrefs::Save();
     }
     OnCoinsChange.Invoke(coinsValue);
 }
@@ -54,8 +53,10 @@ void CurrencyManager::AddNearMiss(int value) {
     currentMisses += value;
 }
 
+// A save point: the balance is committed to the file at once.
 void CurrencyManager::SaveCoins() {
     engine::ObscuredPrefs::SetInt(kCoinsKey, coinsValue);
+    engine::ObscuredPrefs::Save();
 }
 
 void CurrencyManager::ResetCoinsInCurrentGame() {

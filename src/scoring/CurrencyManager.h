@@ -1,7 +1,7 @@
 // The player's coin balance, kept across runs in the obscured store under "coinsValue", and the two counters
 // of the level being played: the coins picked up in it and the near misses earned in it. Pickups raise the
-// balance in memory at once; the balance reaches the store at game over, at game win, after every spend and
-// after every grant made outside gameplay.
+// balance in memory at once; the balance is committed to the store at game over, at game win, after every
+// spend and after every grant made outside gameplay (each a save point).
 #pragma once
 
 #include "platform/core/Behaviour.h"

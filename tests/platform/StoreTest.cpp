@@ -1,6 +1,7 @@
 #include "platform/core/Log.h"
 #include "platform/store/ObscuredPrefs.h"
 #include "platform/store/Prefs.h"
+#include "platform/store/SaveScope.h"
 #include "platform/store/Store.h"
 
 #include <gtest/gtest.h>
@@ -457,6 +458,51 @@ TEST_P(CrashTest, KeepsOnlyWhatWasSaved) {
 
 INSTANTIATE_TEST_SUITE_P(Exit, CrashTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Killed" : "ExitWithoutSave"; });
+
+TEST_F(StoreTest, SaveScopeJoinsTheSavesAskedForInsideItIntoOneCommit) {
+    Store store;
+    ASSERT_TRUE(store.Open(DbPath()));
+    Store::SetCurrent(&store);
+    auto onDisk = [this](const char* key) {
+        Store other;
+        EXPECT_TRUE(other.Open(DbPath()));
+        return other.GetObscuredInt(key, -1);
+    };
+    ObscuredPrefs::SetInt("level", 1);
+    EXPECT_TRUE(ObscuredPrefs::Save());
+    EXPECT_EQ(onDisk("level"), 1) << "outside a scope a save commits at once";
+    {
+        SaveScope claim;
+        ObscuredPrefs::SetInt("coinsValue", 100);
+        EXPECT_TRUE(ObscuredPrefs::Save());
+        {
+            SaveScope unlock;
+            ObscuredPrefs::SetInt("c3", 1);
+            EXPECT_TRUE(Prefs::Save());
+        }
+        ObscuredPrefs::SetInt("dbri", 1);
+        EXPECT_EQ(onDisk("coinsValue"), -1);
+        EXPECT_EQ(onDisk("c3"), -1) << "an inner scope leaves the commit to the outermost";
+    }
+    EXPECT_EQ(onDisk("coinsValue"), 100);
+    EXPECT_EQ(onDisk("c3"), 1);
+    EXPECT_EQ(onDisk("dbri"), 1);
+    {
+        SaveScope nothingAsked;
+        ObscuredPrefs::SetInt("level", 2);
+    }
+    EXPECT_EQ(onDisk("level"), 1) << "a scope commits only when a save was asked for in it";
+    EXPECT_TRUE(errors_.empty());
+}
+
+TEST_F(StoreTest, AStoreNeverOpenedKeepsItsValuesInMemoryAndSavesQuietly) {
+    Store memory;
+    memory.SetObscuredInt("currentLevelID", 4);
+    EXPECT_TRUE(memory.Save());
+    EXPECT_EQ(memory.GetObscuredInt("currentLevelID"), 4);
+    EXPECT_FALSE(memory.SaveFailing());
+    EXPECT_TRUE(errors_.empty());
+}
 
 TEST_F(StoreTest, FacadesUseTheCurrentStoreAndFallBackToMemory) {
     ASSERT_EQ(Store::Current(), nullptr);

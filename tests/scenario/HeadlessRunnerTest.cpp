@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <signal.h>
+
+#include <cstring>
 #include <filesystem>
 
 #include "RunBrivo.h"
@@ -88,6 +91,33 @@ TEST(HeadlessRunner, TraceLinesCarryTimeFrameAndEventAndDumpsWriteState) {
     ASSERT_EQ(stateTimes.size(), 3u);
     EXPECT_NEAR(stateTimes[0], 0.5, 1.0 / 60 + 1e-6);
     EXPECT_NEAR(stateTimes[1], 1.5, 1.0 / 60 + 1e-6);
+}
+
+// A terminal closing, a quit key or a kill request ends the run like the end of a script: exit code 0, the
+// final state written, the store saved.
+TEST(HeadlessRunner, StopSignalsEndTheRunCleanlyWithTheStoreSaved) {
+    for (const int signal : {SIGTERM, SIGHUP, SIGQUIT, SIGINT}) {
+        SCOPED_TRACE(strsignal(signal));
+        ScratchDir dir("signal");
+        {
+            BrivoProcess game({"--headless", "--autoplay", "--data-dir", "d", "--trace", "t.jsonl"},
+                              dir.path());
+            std::string line;
+            while (game.ReadLine(line) && line.find(" result win ") == std::string::npos) {
+            }
+            ASSERT_NE(line.find(" result win "), std::string::npos) << ReadFile(dir / ".stderr");
+            game.Signal(signal);
+            EXPECT_EQ(game.Wait(), 0);
+        }
+        const std::vector<std::string> lines = ReadLines(dir / "t.jsonl");
+        ASSERT_FALSE(lines.empty());
+        const auto last = nlohmann::json::parse(lines.back());
+        ASSERT_EQ(last["ev"], "state") << "the state at exit is the last line";
+        RunResult level =
+            RunBrivo({"prefs", "get", "currentLevelID", "--obscured", "--data-dir", "d"}, dir.path());
+        EXPECT_EQ(level.exitCode, 0) << level.err;
+        EXPECT_EQ(level.out, std::to_string(last["level"].get<int>()) + "\n");
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <fstream>
 #include <sstream>
 
@@ -73,6 +74,71 @@ RunResult RunBrivo(const std::vector<std::string>& args, const fs::path& workDir
     r.out = ReadFile(outPath);
     r.err = ReadFile(errPath);
     return r;
+}
+
+BrivoProcess::BrivoProcess(const std::vector<std::string>& args, const fs::path& workDir) {
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0)
+        return;
+    const fs::path errPath = workDir / ".stderr";
+    std::vector<std::string> argv{BRIVO_BINARY};
+    argv.insert(argv.end(), args.begin(), args.end());
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        if (::chdir(workDir.c_str()) != 0)
+            ::_exit(127);
+        int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(pipeEnds[1], 1);
+        ::dup2(err, 2);
+        ::close(pipeEnds[0]);
+        std::vector<char*> cargs;
+        for (auto& a : argv)
+            cargs.push_back(a.data());
+        cargs.push_back(nullptr);
+        ::execv(cargs[0], cargs.data());
+        ::_exit(127);
+    }
+    ::close(pipeEnds[1]);
+    out_ = pipeEnds[0];
+}
+
+BrivoProcess::~BrivoProcess() {
+    if (pid_ > 0) {
+        ::kill(pid_, SIGKILL);
+        Wait();
+    }
+    if (out_ >= 0)
+        ::close(out_);
+}
+
+bool BrivoProcess::ReadLine(std::string& line) {
+    while (true) {
+        const auto newline = buffer_.find('\n');
+        if (newline != std::string::npos) {
+            line = buffer_.substr(0, newline);
+            buffer_.erase(0, newline + 1);
+            return true;
+        }
+        char chunk[4096];
+        const ssize_t n = out_ >= 0 ? ::read(out_, chunk, sizeof chunk) : 0;
+        if (n <= 0)
+            return false;
+        buffer_.append(chunk, static_cast<std::size_t>(n));
+    }
+}
+
+void BrivoProcess::Signal(int signal) {
+    if (pid_ > 0)
+        ::kill(pid_, signal);
+}
+
+int BrivoProcess::Wait() {
+    if (pid_ <= 0)
+        return -1;
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 }  // namespace scenario

@@ -32,6 +32,28 @@ class ScratchDir {
 // Arguments are passed without a shell.
 RunResult RunBrivo(const std::vector<std::string>& args, const std::filesystem::path& workDir);
 
+// The brivo binary running in the background, for tests that act while it runs (signals, kills). Its
+// standard output is read line by line; standard error goes to workDir/.stderr. A process still running
+// when the object dies is killed.
+class BrivoProcess {
+  public:
+    BrivoProcess(const std::vector<std::string>& args, const std::filesystem::path& workDir);
+    ~BrivoProcess();
+    BrivoProcess(const BrivoProcess&) = delete;
+    BrivoProcess& operator=(const BrivoProcess&) = delete;
+
+    // The next line of standard output without its newline; false at the end of the output.
+    bool ReadLine(std::string& line);
+    void Signal(int signal);
+    // Waits for the end; the exit code, or 128 + the signal that ended it.
+    int Wait();
+
+  private:
+    int pid_ = -1;
+    int out_ = -1;
+    std::string buffer_;
+};
+
 std::string ReadFile(const std::filesystem::path& path);
 std::vector<std::string> ReadLines(const std::filesystem::path& path);
 

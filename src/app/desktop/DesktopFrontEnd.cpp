@@ -5,6 +5,7 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+#include <array>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -47,19 +48,20 @@ void OnStopSignal(int) {
     gStopRequested = 1;
 }
 
-// SIGINT and SIGTERM end the loop cleanly (the store is saved on the way out); the previous handlers come
-// back when the loop is done.
+// SIGINT, SIGTERM, SIGHUP and SIGQUIT end the loop cleanly (the store is saved on the way out); the previous
+// handlers come back when the loop is done.
 struct StopSignals {
     using Handler = void (*)(int);
-    Handler previousInt, previousTerm;
+    static constexpr std::array<int, 4> kSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+    std::array<Handler, kSignals.size()> previous{};
     StopSignals() {
         gStopRequested = 0;
-        previousInt = std::signal(SIGINT, OnStopSignal);
-        previousTerm = std::signal(SIGTERM, OnStopSignal);
+        for (std::size_t i = 0; i < kSignals.size(); ++i)
+            previous[i] = std::signal(kSignals[i], OnStopSignal);
     }
     ~StopSignals() {
-        std::signal(SIGINT, previousInt == SIG_ERR ? SIG_DFL : previousInt);
-        std::signal(SIGTERM, previousTerm == SIG_ERR ? SIG_DFL : previousTerm);
+        for (std::size_t i = 0; i < kSignals.size(); ++i)
+            std::signal(kSignals[i], previous[i] == SIG_ERR ? SIG_DFL : previous[i]);
     }
 };
 

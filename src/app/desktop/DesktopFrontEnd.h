@@ -2,8 +2,8 @@
 // desktop backends (OpenAL sound, controller rumble, links through the system browser), and runs the loop:
 //   SDL events -> engine input, window and application state -> session.Step() -> render -> screenshots due
 //   -> swap -> wait out the frame (see FramePacer)
-// until the window closes, the session ends or the process is asked to stop (SIGINT, SIGTERM). F3 toggles an
-// overlay with the frame rate, the frame time and the draw calls.
+// until the window closes, the session ends or the process is asked to stop (SIGINT, SIGTERM, SIGHUP,
+// SIGQUIT). F3 toggles an overlay with the frame rate, the frame time and the draw calls.
 #pragma once
 
 namespace app {

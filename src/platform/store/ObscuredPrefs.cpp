@@ -1,5 +1,6 @@
 #include "platform/store/ObscuredPrefs.h"
 
+#include "platform/store/SaveScope.h"
 #include "platform/store/Store.h"
 
 namespace engine {
@@ -20,10 +21,8 @@ void ObscuredPrefs::DeleteKey(std::string_view key) {
     Store::CurrentOrFallback().DeleteObscuredKey(key);
 }
 
-void ObscuredPrefs::Save() {
-    // Store::Save() reports its own failures; the memory fallback has nowhere to write.
-    if (Store* store = Store::Current())
-        store->Save();
+bool ObscuredPrefs::Save() {
+    return SaveScope::Save();
 }
 
 }  // namespace engine

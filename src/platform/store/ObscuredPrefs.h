@@ -12,8 +12,8 @@ class ObscuredPrefs {
     static int GetInt(std::string_view key, int def = 0);
     static void SetInt(std::string_view key, int value);
     static void DeleteKey(std::string_view key);
-    // Writes every pending change of the store, plain ones included.
-    static void Save();
+    // The same save point as Prefs::Save(): commits every pending change, plain ones included.
+    static bool Save();
 };
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #include "platform/store/Prefs.h"
 
+#include "platform/store/SaveScope.h"
 #include "platform/store/Store.h"
 
 namespace engine {
@@ -29,10 +30,8 @@ void Prefs::DeleteAll() {
     Store::CurrentOrFallback().DeleteAll();
 }
 
-void Prefs::Save() {
-    // Store::Save() reports its own failures; the memory fallback has nowhere to write.
-    if (Store* store = Store::Current())
-        store->Save();
+bool Prefs::Save() {
+    return SaveScope::Save();
 }
 
 }  // namespace engine

@@ -19,8 +19,9 @@ class Prefs {
     static void DeleteKey(std::string_view key);
     // Plain entries only; obscured ones are kept.
     static void DeleteAll();
-    // Writes every pending change of the store, obscured ones included.
-    static void Save();
+    // A save point: commits every pending change of the store, obscured ones included, in one transaction
+    // (see SaveScope.h). False when the commit failed; the store logs why and retries at the next save.
+    static bool Save();
 };
 
 }  // namespace engine

@@ -1,7 +1,9 @@
 // Store on SQLite 3. The file holds two WITHOUT ROWID tables, prefs(key, value) with an INTEGER or TEXT value
 // and obscured(key, code) with a 12-byte code, and is marked as ours by the header's application id and user
-// version. Journal mode is WAL with full sync, so a committed Save() survives a crash and an interrupted one
-// leaves the previous state.
+// version. Journal mode is WAL with synchronous=NORMAL: a commit appends to the WAL without waiting for the
+// disk, so a save point costs tens of microseconds instead of an fsync. A committed Save() survives the
+// process being killed (the WAL is in the system's hands once COMMIT returns) and an interrupted one leaves
+// the previous state; only a power cut can take back the last commits, and then still leaves a whole store.
 //
 // Obscured code: three little-endian 32-bit words
 //   salt   random, drawn afresh each time the entry is saved
@@ -275,6 +277,9 @@ struct Store::Impl {
     sqlite3* db = nullptr;
     std::string path;
     std::string lastError;
+    bool openCalled = false;
+    bool saveFailing = false;
+    std::string saveError;
     KeyMap<PlainValue> plain;
     KeyMap<ObscuredValue> obscured;
     // What Save() must remove from the file besides rewriting dirty entries.
@@ -306,7 +311,7 @@ struct Store::Impl {
     bool ConfigureConnection(std::string& error) {
         std::string mode;
         return QueryText(db, "PRAGMA journal_mode=WAL", mode, error) &&
-               Exec(db, "PRAGMA synchronous=FULL", error);
+               Exec(db, "PRAGMA synchronous=NORMAL", error);
     }
 
     // Opens a file that already exists; false with a description of what is wrong and the SQLite result code
@@ -483,6 +488,14 @@ struct Store::Impl {
         return ok;
     }
 
+    bool SaveFailed(const std::string& error) {
+        saveFailing = true;
+        saveError = error;
+        lastError = "cannot save " + path + ": " + error;
+        Log::Error("[Store] " + lastError);
+        return false;
+    }
+
     void MarkSaved() {
         for (auto& [key, value] : plain)
             value.dirty = false;
@@ -505,6 +518,9 @@ Store::~Store() {
 bool Store::Open(const std::string& path) {
     Close();
     Impl& s = *impl_;
+    s.openCalled = true;
+    s.saveFailing = false;
+    s.saveError.clear();
     s.path = path;
     s.lastError.clear();
     if (path.empty())
@@ -560,6 +576,8 @@ std::string Store::LastError() const {
 bool Store::Save() {
     Impl& s = *impl_;
     if (s.db == nullptr) {
+        if (!s.openCalled)
+            return true;
         s.lastError = "the store is not open";
         Log::Error("[Store] cannot save: the store is not open");
         return false;
@@ -568,19 +586,25 @@ bool Store::Save() {
         return true;
     std::string error;
     if (!Exec(s.db, "BEGIN IMMEDIATE", error)) {
-        s.lastError = "cannot save " + s.path + ": " + error;
-        Log::Error("[Store] " + s.lastError);
-        return false;
+        return s.SaveFailed(error);
     }
     if (!s.WriteChanges(error) || !Exec(s.db, "COMMIT", error)) {
         std::string ignored;
         Exec(s.db, "ROLLBACK", ignored);
-        s.lastError = "cannot save " + s.path + ": " + error;
-        Log::Error("[Store] " + s.lastError);
-        return false;
+        return s.SaveFailed(error);
     }
     s.MarkSaved();
+    s.saveFailing = false;
+    s.saveError.clear();
     return true;
+}
+
+bool Store::SaveFailing() const {
+    return impl_->saveFailing;
+}
+
+std::string Store::SaveError() const {
+    return impl_->saveError;
 }
 
 bool Store::HasKey(std::string_view key) const {

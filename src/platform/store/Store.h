@@ -1,8 +1,12 @@
 // The persistent store: one SQLite file holding two namespaces, plain entries (int or text) and obscured
 // entries (ints kept in an encoded form in the file). Everything is read from and written to an in-memory
 // copy; Save() writes what changed in one transaction, so a crash loses at most the writes since the last
-// Save() and never leaves a half-written file. A damaged file is logged, moved aside and replaced by a fresh
-// store.
+// Save() and never leaves a half-written file. Game code reaches Save() through its save points
+// (SaveScope.h); Save() is the one place where the store reaches the file. A damaged file is logged, moved
+// aside and replaced by a fresh store.
+//
+// A store that was never opened is a memory store: reads and writes work, Save() has nowhere to write and
+// succeeds (tests and tools build scenes on one).
 //
 // Not thread-safe: the game uses its stores from the main thread only.
 #pragma once
@@ -45,6 +49,10 @@ class Store {
     // Writes the changes since the last Save() in one transaction; false (and logged) on failure, in which
     // case the changes stay pending for the next Save().
     bool Save();
+    // Whether the last Save() that had something to write failed: true from a failed Save() until one
+    // succeeds. SaveError() is SQLite's short reason ("database or disk is full").
+    bool SaveFailing() const;
+    std::string SaveError() const;
 
     bool HasKey(std::string_view key) const;
     void DeleteKey(std::string_view key);
