@@ -1,6 +1,7 @@
 #include "content/CarContent.h"
 
 #include "content/CollisionLayers.h"
+#include "content/Materials.h"
 
 #include <array>
 #include <memory>
@@ -71,11 +72,13 @@ const CarMaterials& Materials() {
         CarMaterials c;
         for (std::size_t i = 0; i < kSkins.size(); ++i)
             c.paint[i] =
-                Material::Create("CarPaint" + std::to_string(i), "Universal", Color::Hex(kSkins[i].colour));
-        c.window = Material::Create("CarWindow", "Universal", Color::Hex(0x3D4657));
-        c.tyre = Material::Create("CarTyre", "Universal", Color::Hex(0x2B2B30));
+                MakeMaterial("CarPaint" + std::to_string(i), Color::Hex(kSkins[i].colour), Glossy(0.3f));
+        c.window = MakeMaterial("CarWindow", Color::Hex(0x3D4657), Glossy(0.5f));
+        c.tyre = MakeMaterial("CarTyre", Color::Hex(0x2B2B30), Matte());
         // Named so that each car finds its stop-light slots and gives them one instance of its own.
-        c.stopLight = Material::Create("CarStoplight", "Universal", kStopLightOff);
+        Surface lamp = Glossy(0);
+        lamp.emission = 0.5f;
+        c.stopLight = MakeMaterial("CarStoplight", kStopLightOff, lamp);
         return c;
     }();
     return m;

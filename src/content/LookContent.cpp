@@ -11,6 +11,7 @@
 #include "presentation/FallingBallCamera.h"
 #include "presentation/FallingBallColorManager.h"
 #include "presentation/GradientMaskController.h"
+#include "presentation/ShaderLodController.h"
 
 namespace content {
 
@@ -104,6 +105,18 @@ void BuildLook(GameObject* cameraObject, GameObject* managers) {
     dimmerMaterial->SetRenderQueue(Material::kTransparentQueue + 500);
     sprite->material = dimmerMaterial;
     dimmer->AddComponent<Brivo::GradientMaskController>()->colorManager = colors;
+}
+
+}  // namespace content
+
+namespace content {
+
+void BuildShaderLod(engine::GameObject* managers) {
+    auto* lod = engine::GameObject::Create("ShaderLodController", managers ? managers->transform() : nullptr)
+                    ->AddComponent<Brivo::ShaderLodController>();
+    lod->softwareLod = engine::Tuning::GetInt("shader.lod.software", lod->softwareLod);
+    lod->mobileGpuLod = engine::Tuning::GetInt("shader.lod.mobileGpu", lod->mobileGpuLod);
+    lod->desktopGpuLod = engine::Tuning::GetInt("shader.lod.desktopGpu", lod->desktopGpuLod);
 }
 
 }  // namespace content

@@ -10,5 +10,7 @@ namespace content {
 
 // Adds the gameplay camera, the colour manager (under `managers`) and the dimmer to the main camera object.
 void BuildLook(engine::GameObject* cameraObject, engine::GameObject* managers);
+// Adds the controller that keeps the universal shader's materials within the device's budget.
+void BuildShaderLod(engine::GameObject* managers);
 
 }  // namespace content

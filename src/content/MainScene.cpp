@@ -314,6 +314,7 @@ void BuildMainScene(Scene&) {
     // After the cannon: the camera hears a finished load after the cannon has found the new level, whose
     // first platform it then asks the cannon for.
     BuildLook(cameraObject, managers);
+    BuildShaderLod(managers);
 
     // Made last of the managers: its first load starts as it is created and reaches for the others.
     auto* levels =

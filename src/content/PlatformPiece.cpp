@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "content/CollisionLayers.h"
+#include "content/Materials.h"
 #include "level/CarOrganizer.h"
 #include "level/MovingParking.h"
 #include "level/Parking.h"
@@ -85,7 +86,7 @@ const Palette& Colours() {
     static const Palette p = [] {
         Palette c;
         const auto make = [](const char* name, std::uint32_t hex) {
-            return Material::Create(name, "Universal", Color::Hex(hex));
+            return MakeMaterial(name, Color::Hex(hex), Matte());
         };
         c.ground[0] = make("Ground0", 0xA8D8B0);
         c.ground[1] = make("Ground1", 0x94CCA0);

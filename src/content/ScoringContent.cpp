@@ -1,6 +1,7 @@
 #include "content/ScoringContent.h"
 
 #include "content/CollisionLayers.h"
+#include "content/Materials.h"
 #include "content/UiBuilder.h"
 
 #include <cmath>
@@ -94,8 +95,8 @@ Transform* Find(Transform* canvas, const char* path) {
 }  // namespace
 
 GameObject* BuildCoin(Transform* parent) {
-    static const auto coinMaterial = Material::Create("Coin", "Universal", kGold);
-    static const auto coin10Material = Material::Create("Coin10", "Universal", kAmber);
+    static const auto coinMaterial = MakeMaterial("Coin", kGold, Glossy(0.6f));
+    static const auto coin10Material = MakeMaterial("Coin10", kAmber, Glossy(0.6f));
     static const auto whiteMaterial = Material::Create("CoinWhite", "Unlit", Color::white());
 
     GameObject* root = GameObject::Create("Coin", parent);

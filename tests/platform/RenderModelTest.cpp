@@ -10,10 +10,13 @@
 
 #include "EngineTestKit.h"
 #include "platform/render/Camera.h"
+#include "platform/render/GraphicsDevice.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
+#include "platform/render/MeshBuilder.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderSettings.h"
+#include "platform/render/Texture.h"
 
 namespace engine {
 namespace {
@@ -258,6 +261,22 @@ INSTANTIATE_TEST_SUITE_P(
                  PolygonArea(4, 0.5f) * 0.2f - 1e-4f,
                  PolygonArea(4, 0.5f) * 0.2f + 1e-4f},
         MeshCase{"Plane", [] { return Mesh::Plane(); }, {-0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}, false, 0, 0},
+        // Each of 12 edges loses b^2 / 2 along 1 - 2b, each of 8 corners 5 b^3 / 6.
+        MeshCase{"BeveledBox",
+                 [] { return Mesh::BeveledBox(0.1f); },
+                 {-0.5f, -0.5f, -0.5f},
+                 {0.5f, 0.5f, 0.5f},
+                 true,
+                 0.9453f,
+                 0.9454f},
+        // Tapered along x only: a prism of trapezoid section (1 + 0.6) / 2.
+        MeshCase{"TaperedBox",
+                 [] { return Mesh::TaperedBox(0.6f, 1); },
+                 {-0.5f, -0.5f, -0.5f},
+                 {0.5f, 0.5f, 0.5f},
+                 true,
+                 0.7999f,
+                 0.8001f},
         // Angles run from +Z toward +X: 0..45 degrees spans x in [0, r sin 45], z in [r_in cos 45, r_out].
         MeshCase{"FlatArc",
                  [] { return Mesh::ArcStrip(1, 2, 0, 45, 4); },
@@ -292,6 +311,33 @@ TEST(MeshTest, BadParametersAreLoggedAndRepaired) {
     EXPECT_FALSE(Mesh::ArcStrip(2, 2, 0, 90, 4)->Build().indices.size() > 0)
         << "a band without width is empty";
     EXPECT_EQ(Mesh::CoinDisc(8, -1)->thickness(), 0.15f);
+    EXPECT_EQ(Mesh::BeveledBox(0.7f)->thickness(), 0.1f);
+}
+
+TEST(MeshTest, BuiltMeshesKeepTheirColoursAndTurnWithTheirYaw) {
+    MeshBuilder b;
+    b.SetColor(Color(1, 0, 0));
+    b.Box({0, 0.5f, 0}, {1, 1, 1}, false);
+    b.SetColor(Color(0, 0, 1));
+    b.Box({0, 0, 5}, {2, 1, 1}, 90, true);
+    MeshData built = b.Finish();
+    EXPECT_TRUE(b.Finish().positions.empty()) << "finishing empties the builder";
+    ASSERT_EQ(built.positions.size(), (5 + 6) * 4u) << "the first box has no bottom";
+    EXPECT_NEAR(built.boundsMax.z, 6, 1e-4f) << "the turned box is 2 long along z";
+    EXPECT_NEAR(built.boundsMax.x, 0.5f, 1e-4f);
+    const MeshData d = Mesh::Custom("two boxes", std::move(built))->Build();
+    ASSERT_EQ(d.colors.size(), d.positions.size());
+    EXPECT_EQ(d.colors.front(), Color(1, 0, 0));
+    EXPECT_EQ(d.colors.back(), Color(0, 0, 1));
+
+    test::ErrorCapture errors;
+    MeshData wrong = MeshBuilder{}.Finish();
+    wrong.positions = {{0, 0, 0}, {0, 1, 0}, {1, 0, 0}};
+    wrong.indices = {0, 1, 2};
+    wrong.colors = {Color(1, 0, 0)};
+    for (Color c : Mesh::Custom("short colours", std::move(wrong))->Build().colors)
+        EXPECT_EQ(c, Color::white());
+    EXPECT_TRUE(errors.Saw("colour count"));
 }
 
 TEST(MeshTest, FlatArcTopFacesUp) {
@@ -486,6 +532,76 @@ TEST_F(RenderSettingsTest, ResetRestoresDefaults) {
     EXPECT_EQ(RenderSettings::lightIntensity, 1.0f);
     EXPECT_NE(RenderSettings::fogColor, Color::black());
     EXPECT_NEAR(RenderSettings::lightDirection.magnitude(), 1.0f, 1e-5f);
+}
+
+// ---- Texture and device ----
+
+TEST(TextureTest, PaintsEachTexelAtItsCentreAndRedefiningReplaces) {
+    Texture::Define("TestHalves", 2, [](float u, float v) { return Color(u, v, u < 0.5f ? 1.0f : 0.0f, 1); });
+    const auto texture = Texture::Find("TestHalves");
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->kind(), Texture::Kind::Texture2D);
+    const std::vector<std::uint8_t> rgba = texture->Build();
+    ASSERT_EQ(rgba.size(), 2u * 2 * 4);
+    // Texel (1, 0): u = 0.75, v = 0.25, on the right half.
+    EXPECT_EQ(rgba[4], 191);
+    EXPECT_EQ(rgba[5], 64);
+    EXPECT_EQ(rgba[6], 0);
+    EXPECT_EQ(rgba[2], 255) << "texel (0, 0) is on the left half";
+    EXPECT_EQ(Texture::Find("TestNoSuchTexture"), nullptr);
+    Texture::Define("TestHalves", 1, [](float, float) { return Color::black(); });
+    EXPECT_NE(Texture::Find("TestHalves")->id(), texture->id());
+}
+
+TEST(TextureTest, CubeFacesLookAlongTheirAxesInOrder) {
+    const Vector3 axes[6] = {Vector3::right(), Vector3::left(),    Vector3::up(),
+                             Vector3::down(),  Vector3::forward(), Vector3::back()};
+    for (int face = 0; face < 6; ++face) {
+        const Vector3 d = Texture::CubeDirection(face, 0.5f, 0.5f);
+        EXPECT_GT(Vector3::Dot(d, axes[face]), 0.999f) << "face " << face;
+    }
+    // On +Z, s runs toward +X and t toward -Y, as GL samples it.
+    EXPECT_GT(Texture::CubeDirection(4, 1, 0.5f).x, 0.5f);
+    EXPECT_LT(Texture::CubeDirection(4, 0.5f, 1).y, -0.5f);
+    Texture::DefineCube("TestSky", 2, [](Vector3 d) { return d.y > 0 ? Color::white() : Color::black(); });
+    const std::vector<std::uint8_t> rgba = Texture::Find("TestSky")->Build();
+    ASSERT_EQ(rgba.size(), 6u * 2 * 2 * 4);
+    EXPECT_EQ(rgba[2 * 16], 255) << "the +Y face is all sky";
+    EXPECT_EQ(rgba[3 * 16], 0) << "the -Y face is all ground";
+}
+
+TEST(TextureTest, SizesOutOfRangeAreLoggedAndClamped) {
+    test::ErrorCapture errors;
+    Texture::Define("TestTooBig", 100000, nullptr);
+    EXPECT_EQ(Texture::Find("TestTooBig")->size(), Texture::kMaxSize);
+    Texture::Define("TestEmpty", 0, nullptr);
+    EXPECT_EQ(Texture::Find("TestEmpty")->size(), 1);
+    EXPECT_EQ(errors.lines.size(), 2u);
+}
+
+TEST(GraphicsDeviceTest, CpuRasterisersAreSoftwareWhateverTheirApi) {
+    struct Case {
+        const char* renderer;
+        bool gles;
+        GraphicsDevice::Tier tier;
+    };
+    const Case cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", false, GraphicsDevice::Tier::Software},
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true, GraphicsDevice::Tier::Software},
+        {"Google SwiftShader", true, GraphicsDevice::Tier::Software},
+        {"Mali-G78", true, GraphicsDevice::Tier::MobileGpu},
+        {"AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6, DRM 3.49)", false,
+         GraphicsDevice::Tier::DesktopGpu},
+        {"", false, GraphicsDevice::Tier::DesktopGpu},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GraphicsDevice::TierOf(c.renderer, c.gles), c.tier) << c.renderer;
+    const int before = GraphicsDevice::generation();
+    GraphicsDevice::Set(GraphicsDevice::Tier::MobileGpu, "Mali-G78");
+    EXPECT_EQ(GraphicsDevice::tier(), GraphicsDevice::Tier::MobileGpu);
+    GraphicsDevice::Reset();
+    EXPECT_EQ(GraphicsDevice::tier(), GraphicsDevice::Tier::None);
+    EXPECT_EQ(GraphicsDevice::generation(), before + 2);
 }
 
 }  // namespace

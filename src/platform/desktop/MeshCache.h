@@ -1,7 +1,8 @@
 // GPU copies of procedural meshes, made on first use from Mesh::Build() and kept by mesh id for the life of
 // the renderer (meshes are few and shared, so nothing is evicted). Each entry's vertex array reads positions
-// and normals from its own buffers and the per-instance model matrix and colour from the renderer's instance
-// buffer, whose offset the renderer sets before each instanced draw. Needs a current GL context.
+// normals and vertex colours (white when the mesh has none) from its own buffers, and the per-instance model
+// matrix, colour and surface from the renderer's instance buffer, whose offset the renderer sets before each
+// instanced draw. Needs a current GL context.
 #pragma once
 
 #include <cstdint>
@@ -23,8 +24,10 @@ class MeshCache {
         std::uint32_t index = 0;
     };
 
-    // Floats per instance in the instance buffer: a column-major 4x4 model matrix, then an RGBA colour.
-    static constexpr int kInstanceFloats = 20;
+    // Floats per instance in the instance buffer: a column-major 4x4 model matrix, an RGBA colour, then the
+    // surface (smoothness, specular strength, reflectivity, emission).
+    static constexpr int kInstanceFloats = 24;
+    static constexpr int kInstanceVectors = kInstanceFloats / 4;
 
     explicit MeshCache(unsigned int instanceBuffer);
     ~MeshCache();

@@ -11,9 +11,12 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/desktop/FontAtlas.h"
+#include "platform/desktop/MaterialCache.h"
 #include "platform/desktop/MeshCache.h"
 #include "platform/desktop/Shaders.h"
+#include "platform/desktop/UniversalShader.h"
 #include "platform/render/Camera.h"
+#include "platform/render/GraphicsDevice.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
@@ -100,35 +103,18 @@ ShapeStyle StyleOf(const Sprite* sprite) {
     return style;
 }
 
-// What a material asks of the mesh program, beyond its colour (which travels per instance).
-struct Surface {
-    bool lit = true;
-    bool transparent = false;
-    int queue = Material::kGeometryQueue;
-};
-
-Surface SurfaceOf(const Material* material, float alpha) {
-    Surface s;
-    if (material) {
-        const std::string& shader = material->shader();
-        s.lit = shader.find("Unlit") == std::string::npos && shader != "Particles" && shader != "Gradient" &&
-                !material->IsKeywordEnabled("LIGHTING_UNLIT");
-        s.queue = std::clamp(material->renderQueue(), 0, 0xFFFF);
-    }
-    // Queues past alpha-test are the transparent ones.
-    s.transparent = s.queue > 2500 || alpha < 0.999f;
-    return s;
-}
-
 float Determinant3(const Matrix4x4& m) {
     return m(0, 0) * (m(1, 1) * m(2, 2) - m(2, 1) * m(1, 2)) -
            m(0, 1) * (m(1, 0) * m(2, 2) - m(2, 0) * m(1, 2)) +
            m(0, 2) * (m(1, 0) * m(2, 1) - m(2, 0) * m(1, 1));
 }
 
-// Sort key of a mesh draw: queue, then opaque before transparent, then surface, mirroring and mesh, so that
-// equal draws are neighbours and become one instanced call.
-constexpr int kQueueShift = 40, kTransparentBit = 39, kLitBit = 38, kMirroredBit = 37;
+// Sort key of a mesh draw: queue, then opaque before blended, then shader variant, blend state, texture set,
+// mirroring and mesh, so that equal draws are neighbours and become one instanced call.
+constexpr int kQueueShift = 48, kBlendedBit = 47, kKeywordShift = 33, kBlendShift = 24, kBindingShift = 16,
+              kMirroredBit = 15;
+constexpr std::uint64_t kMeshIndexMask = (1u << kMirroredBit) - 1;
+static_assert(UniversalShader::kKeywordBits == kBlendedBit - kKeywordShift, "keywords fill their field");
 
 }  // namespace
 
@@ -143,6 +129,9 @@ struct Renderer::Impl {
     std::unique_ptr<Shaders> shaders;
     std::unique_ptr<FontAtlas> font;
     std::unique_ptr<MeshCache> meshes;
+    std::unique_ptr<UniversalShader> universal;
+    std::unique_ptr<MaterialCache> materials;
+    std::uint64_t frameNumber = 0;
     GLuint instanceBuffer = 0, shapeArray = 0, shapeBuffer = 0, quadIndexBuffer = 0, emptyArray = 0;
     GLuint fontTexture = 0;
     int quadIndexCapacity = 0;
@@ -186,10 +175,14 @@ struct Renderer::Impl {
     void DrawShapes(int firstQuad, int quadCount, const Matrix4x4& matrix, bool world);
     void UploadShapes();
     void SetFog(const Shaders::Common& program, bool enabled) const;
+    UniversalShader::Program* UseVariant(std::uint32_t keywords);
+    void SetFrameUniforms(UniversalShader::Program& program);
 };
 
 Renderer::Impl::~Impl() {
     meshes.reset();
+    universal.reset();
+    materials.reset();
     for (GLuint buffer : {instanceBuffer, shapeBuffer, quadIndexBuffer})
         if (buffer)
             glDeleteBuffers(1, &buffer);
@@ -206,6 +199,8 @@ bool Renderer::Impl::Init(const std::string& fontPath, std::string* error) {
         return false;
     glGenBuffers(1, &instanceBuffer);
     meshes = std::make_unique<MeshCache>(instanceBuffer);
+    universal = std::make_unique<UniversalShader>(gles);
+    materials = std::make_unique<MaterialCache>();
     glGenVertexArrays(1, &emptyArray);
 
     glGenVertexArrays(1, &shapeArray);
@@ -268,6 +263,7 @@ void Renderer::Impl::LoadFont(const std::string& fontPath) {
 
 void Renderer::Impl::Render(int width, int height) {
     stats = {};
+    ++frameNumber;
     meshItems.clear();
     instances.clear();
     shapes.clear();
@@ -368,16 +364,22 @@ void Renderer::Impl::AddMesh(const MeshRenderer& renderer) {
     if (!entry)
         return;
     const Color color = renderer.color();
-    const Surface surface = SurfaceOf(renderer.sharedMaterial().get(), color.a);
+    const MaterialCache::State& state = materials->Get(renderer.sharedMaterial().get());
+    std::uint32_t blend = state.blend;
+    if (state.blendByAlpha && color.a < 0.999f)
+        blend = MaterialCache::kAlphaBlend;
     const Matrix4x4 model = renderer.transform()->localToWorldMatrix();
     const bool mirrored = Determinant3(model) < 0;
     const auto instance = static_cast<std::uint32_t>(instances.size() / MeshCache::kInstanceFloats);
     instances.insert(instances.end(), std::begin(model.m), std::end(model.m));
     instances.insert(instances.end(), {color.r, color.g, color.b, color.a});
-    const std::uint64_t key = (std::uint64_t(surface.queue) << kQueueShift) |
-                              (std::uint64_t(surface.transparent) << kTransparentBit) |
-                              (std::uint64_t(surface.lit) << kLitBit) |
-                              (std::uint64_t(mirrored) << kMirroredBit) | entry->index;
+    instances.insert(instances.end(), std::begin(state.surface), std::end(state.surface));
+    const std::uint64_t key = (std::uint64_t(state.queue) << kQueueShift) |
+                              (std::uint64_t(MaterialCache::Blended(blend)) << kBlendedBit) |
+                              (std::uint64_t(state.keywords) << kKeywordShift) |
+                              (std::uint64_t(blend) << kBlendShift) |
+                              (std::uint64_t(state.binding) << kBindingShift) |
+                              (std::uint64_t(mirrored) << kMirroredBit) | (entry->index & kMeshIndexMask);
     meshItems.push_back({key, entry, instance});
 }
 
@@ -614,6 +616,43 @@ void Renderer::Impl::SetFog(const Shaders::Common& program, bool enabled) const 
     glUniform3f(program.cameraPos, cameraPosition.x, cameraPosition.y, cameraPosition.z);
 }
 
+UniversalShader::Program* Renderer::Impl::UseVariant(std::uint32_t keywords) {
+    std::string error;
+    UniversalShader::Program* program = universal->Get(keywords, &error);
+    if (!program) {
+        // Logged once per set; the plain variant stands in.
+        if (!error.empty())
+            Log::Error("renderer: " + error);
+        program = universal->Get(UniversalShader::kLambert | UniversalShader::kColor);
+        if (!program)
+            return nullptr;
+    }
+    glUseProgram(program->program);
+    if (program->frame != frameNumber)
+        SetFrameUniforms(*program);
+    return program;
+}
+
+void Renderer::Impl::SetFrameUniforms(UniversalShader::Program& program) {
+    program.frame = frameNumber;
+    glUniformMatrix4fv(program.viewProj, 1, GL_FALSE, viewProj.m);
+    SetFog(program, true);
+    const Vector3 light = RenderSettings::lightDirection.normalized();
+    glUniform3f(program.lightDir, light.x, light.y, light.z);
+    const Color lc = RenderSettings::lightColor * RenderSettings::lightIntensity;
+    glUniform3f(program.lightColor, lc.r, lc.g, lc.b);
+    const Color sky = RenderSettings::ambientLight, ground = RenderSettings::ambientGroundColor;
+    glUniform3f(program.ambientSky, sky.r, sky.g, sky.b);
+    glUniform3f(program.ambientGround, ground.r, ground.g, ground.b);
+    Color top = RenderSettings::fogColor, bottom = RenderSettings::fogColor;
+    if (const Material* gradient = RenderSettings::skybox.get()) {
+        top = gradient->GetColor("_ColorTop");
+        bottom = gradient->GetColor("_ColorBot");
+    }
+    glUniform3f(program.skyTop, top.r, top.g, top.b);
+    glUniform3f(program.skyBottom, bottom.r, bottom.g, bottom.b);
+}
+
 void Renderer::Impl::DrawMeshes() {
     if (meshItems.empty())
         return;
@@ -630,40 +669,63 @@ void Renderer::Impl::DrawMeshes() {
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sortedInstances.size() * sizeof(float)),
                  sortedInstances.data(), GL_STREAM_DRAW);
 
-    const Shaders::Lit& program = shaders->lit();
-    glUseProgram(program.program);
-    glUniformMatrix4fv(program.viewProj, 1, GL_FALSE, viewProj.m);
-    SetFog(program, true);
-    const Vector3 light = RenderSettings::lightDirection.normalized();
-    glUniform3f(program.lightDir, light.x, light.y, light.z);
-    const Color lc = RenderSettings::lightColor * RenderSettings::lightIntensity;
-    glUniform3f(program.lightColor, lc.r, lc.g, lc.b);
-    const Color ambient = RenderSettings::ambientLight;
-    glUniform3f(program.ambient, ambient.r, ambient.g, ambient.b);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-
+    constexpr std::uint64_t kNone = ~std::uint64_t{0};
+    std::uint64_t currentKeywords = kNone, currentBinding = kNone, currentBlend = kNone;
+    UniversalShader::Program* program = nullptr;
     for (std::size_t first = 0; first < meshItems.size();) {
         const std::uint64_t key = meshItems[first].key;
         std::size_t last = first + 1;
         while (last < meshItems.size() && meshItems[last].key == key)
             ++last;
-        const bool transparent = (key >> kTransparentBit) & 1, lit = (key >> kLitBit) & 1;
+        const std::uint64_t keywords = (key >> kKeywordShift) & ((1u << UniversalShader::kKeywordBits) - 1);
+        const std::uint64_t binding = (key >> kBindingShift) & 0xFF;
+        const std::uint64_t blend = (key >> kBlendShift) & 0x1FF;
         const bool mirrored = (key >> kMirroredBit) & 1;
-        if (transparent) {
-            glEnable(GL_BLEND);
-            glDepthMask(GL_FALSE);
-        } else {
-            glDisable(GL_BLEND);
-            glDepthMask(GL_TRUE);
+        bool programChanged = false;
+        if (keywords != currentKeywords) {
+            program = UseVariant(static_cast<std::uint32_t>(keywords));
+            currentKeywords = keywords;
+            programChanged = true;
+        }
+        if (!program) {
+            first = last;
+            continue;
+        }
+        if (binding != currentBinding || programChanged) {
+            const MaterialCache::Binding& b = materials->binding(static_cast<std::uint32_t>(binding));
+            if (binding != currentBinding) {
+                glActiveTexture(GL_TEXTURE0);
+                glBindTexture(GL_TEXTURE_2D, b.mainTexture);
+                glActiveTexture(GL_TEXTURE1);
+                glBindTexture(GL_TEXTURE_2D, b.bumpTexture);
+                glActiveTexture(GL_TEXTURE2);
+                glBindTexture(GL_TEXTURE_CUBE_MAP, b.cubeTexture);
+                glActiveTexture(GL_TEXTURE0);
+                currentBinding = binding;
+            }
+            glUniform1f(program->texScale, b.texScale);
+            glUniform1f(program->cutoff, b.cutoff);
+        }
+        if (blend != currentBlend) {
+            const auto packed = static_cast<std::uint32_t>(blend);
+            if (MaterialCache::Blended(packed)) {
+                glEnable(GL_BLEND);
+                glBlendFuncSeparate(MaterialCache::GlFactor(MaterialCache::SourceFactor(packed)),
+                                    MaterialCache::GlFactor(MaterialCache::DestinationFactor(packed)), GL_ONE,
+                                    GL_ONE_MINUS_SRC_ALPHA);
+            } else {
+                glDisable(GL_BLEND);
+            }
+            glDepthMask(MaterialCache::DepthWrite(packed) ? GL_TRUE : GL_FALSE);
+            currentBlend = blend;
         }
         // The game's world is left-handed: outward faces wind clockwise once the view matrix has flipped Z,
         // and a mirrored object turns them around.
         glFrontFace(mirrored ? GL_CCW : GL_CW);
-        glUniform1f(program.lit, lit ? 1.0f : 0.0f);
         const MeshCache::Entry& entry = *meshItems[first].entry;
         meshes->BindInstances(entry, static_cast<int>(first));
         glDrawElementsInstanced(GL_TRIANGLES, entry.indexCount, GL_UNSIGNED_INT, nullptr,
@@ -673,7 +735,9 @@ void Renderer::Impl::DrawMeshes() {
         first = last;
     }
     glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
     glFrontFace(GL_CCW);
+    stats.shaderVariants = universal->compiledCount();
 }
 
 void Renderer::Impl::UploadShapes() {
@@ -723,11 +787,16 @@ std::unique_ptr<Renderer> Renderer::Create(bool gles, const std::string& fontPat
     impl->gles = gles;
     if (!impl->Init(fontPath, error))
         return nullptr;
+    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const std::string renderer = name ? name : "";
+    GraphicsDevice::Set(GraphicsDevice::TierOf(renderer, gles), renderer);
     return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
 }
 
 Renderer::Renderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
-Renderer::~Renderer() = default;
+Renderer::~Renderer() {
+    GraphicsDevice::Reset();
+}
 
 void Renderer::Render(int width, int height) {
     impl_->Render(width, height);

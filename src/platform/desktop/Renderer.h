@@ -1,9 +1,11 @@
 // The desktop renderer: the one module that calls GL. Each frame it reads the current engine's scene and
 // draws, in this order:
 //   background   the camera's colour, or the sky gradient ("_ColorTop" / "_ColorBot" of
-//   RenderSettings::skybox) meshes       MeshRenderers, flat Lambert with the one light and fog; instanced,
-//   one draw call per run of
-//                equal mesh and surface (render queue, lit or not, transparent or not), colour per instance
+//                RenderSettings::skybox)
+//   meshes       MeshRenderers with the universal shader's variant of their material's keywords (lighting
+//                model, colour, texture, normal map, reflections, blend mode), the one light, hemisphere
+//                ambient and fog; instanced, one draw call per run of equal mesh, variant, blend state and
+//                texture set, colour and surface per instance
 //   world quads  skid marks, sprites, 3D text and particles, blended, in one batch
 //   interface    every canvas in UiEventSystem draw order (images with shapes and fills, texts with shadow
 //                and outline), then the overlay text, in one batch
@@ -26,9 +28,12 @@ class Renderer {
         int drawCalls = 0;
         int meshInstances = 0;
         int quads = 0;
+        // Programs of the universal mesh shader built so far (one per keyword set in use).
+        int shaderVariants = 0;
     };
 
-    // Null with the reason in *error when the GPU programs cannot be built. A font that cannot be loaded is
+    // Null with the reason in *error when the GPU programs cannot be built. Reports the context's tier to
+    // GraphicsDevice (and no device again when the renderer goes). A font that cannot be loaded is
     // logged with its path (the system font is tried next) and leaves texts undrawn; it never fails here.
     static std::unique_ptr<Renderer> Create(bool gles, const std::string& fontPath, std::string* error);
     ~Renderer();

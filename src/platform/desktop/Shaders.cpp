@@ -23,48 +23,6 @@ float FogFactor(vec3 world) {
 }
 )";
 
-constexpr std::string_view kLitVertex = R"(
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec4 aModel0;
-layout(location = 3) in vec4 aModel1;
-layout(location = 4) in vec4 aModel2;
-layout(location = 5) in vec4 aModel3;
-layout(location = 6) in vec4 aColor;
-uniform mat4 uViewProj;
-out vec3 vWorld;
-out vec3 vNormal;
-out vec4 vColor;
-void main() {
-    vec4 world = mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPosition, 1.0);
-    // The cofactor matrix is the inverse transpose up to the determinant; its sign keeps mirrored objects'
-    // normals pointing out.
-    vec3 c0 = aModel0.xyz, c1 = aModel1.xyz, c2 = aModel2.xyz;
-    mat3 cofactor = mat3(cross(c1, c2), cross(c2, c0), cross(c0, c1));
-    vNormal = cofactor * aNormal * sign(dot(c0, cross(c1, c2)));
-    vWorld = world.xyz;
-    vColor = aColor;
-    gl_Position = uViewProj * world;
-}
-)";
-
-constexpr std::string_view kLitFragment = R"(
-in vec3 vWorld;
-in vec3 vNormal;
-in vec4 vColor;
-uniform vec3 uLightDir;
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;
-uniform float uLit;
-out vec4 fragColor;
-void main() {
-    vec3 n = normalize(vNormal);
-    vec3 light = uAmbient + uLightColor * max(dot(n, -uLightDir), 0.0);
-    vec3 color = vColor.rgb * mix(vec3(1.0), light, uLit);
-    fragColor = vec4(mix(color, uFogColor, FogFactor(vWorld)), vColor.a);
-}
-)";
-
 constexpr std::string_view kShapeVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aUv;
@@ -235,12 +193,20 @@ GLuint Compile(GLenum stage, const std::string& source, const char* name, std::s
     return 0;
 }
 
-GLuint Link(bool gles, std::string_view vertex, std::string_view fragment, const char* name,
-            std::string* error) {
-    GLuint vs = Compile(GL_VERTEX_SHADER, Shaders::Source(gles, false, vertex), name, error);
+GLuint LinkBodies(bool gles, std::string_view vertex, std::string_view fragment, const char* name,
+                  std::string* error) {
+    return Shaders::Link(Shaders::Source(gles, false, vertex), Shaders::Source(gles, true, fragment), name,
+                         error);
+}
+
+}  // namespace
+
+unsigned int Shaders::Link(const std::string& vertexSource, const std::string& fragmentSource,
+                           const char* name, std::string* error) {
+    GLuint vs = Compile(GL_VERTEX_SHADER, vertexSource, name, error);
     if (!vs)
         return 0;
-    GLuint fs = Compile(GL_FRAGMENT_SHADER, Shaders::Source(gles, true, fragment), name, error);
+    GLuint fs = Compile(GL_FRAGMENT_SHADER, fragmentSource, name, error);
     if (!fs) {
         glDeleteShader(vs);
         return 0;
@@ -261,14 +227,12 @@ GLuint Link(bool gles, std::string_view vertex, std::string_view fragment, const
     return 0;
 }
 
-void FindCommon(GLuint program, Shaders::Common& common) {
+void Shaders::FindCommon(unsigned int program, Common& common) {
     common.viewProj = glGetUniformLocation(program, "uViewProj");
     common.cameraPos = glGetUniformLocation(program, "uCameraPos");
     common.fog = glGetUniformLocation(program, "uFog");
     common.fogColor = glGetUniformLocation(program, "uFogColor");
 }
-
-}  // namespace
 
 std::string Shaders::Source(bool gles, bool fragment, std::string_view body) {
     std::string source = gles ? "#version 300 es\nprecision highp float;\n" : "#version 330 core\n";
@@ -281,25 +245,15 @@ std::string Shaders::Source(bool gles, bool fragment, std::string_view body) {
 
 std::unique_ptr<Shaders> Shaders::Create(bool gles, std::string* error) {
     std::unique_ptr<Shaders> shaders(new Shaders());
-    Lit& lit = shaders->lit_;
-    lit.program = Link(gles, kLitVertex, kLitFragment, "lit", error);
-    if (!lit.program)
-        return nullptr;
-    FindCommon(lit.program, lit);
-    lit.lightDir = glGetUniformLocation(lit.program, "uLightDir");
-    lit.lightColor = glGetUniformLocation(lit.program, "uLightColor");
-    lit.ambient = glGetUniformLocation(lit.program, "uAmbient");
-    lit.lit = glGetUniformLocation(lit.program, "uLit");
-
     Shapes& shapes = shaders->shapes_;
-    shapes.program = Link(gles, kShapeVertex, kShapeFragment, "shapes", error);
+    shapes.program = LinkBodies(gles, kShapeVertex, kShapeFragment, "shapes", error);
     if (!shapes.program)
         return nullptr;
     FindCommon(shapes.program, shapes);
     shapes.font = glGetUniformLocation(shapes.program, "uFont");
 
     Gradient& gradient = shaders->gradient_;
-    gradient.program = Link(gles, kGradientVertex, kGradientFragment, "gradient", error);
+    gradient.program = LinkBodies(gles, kGradientVertex, kGradientFragment, "gradient", error);
     if (!gradient.program)
         return nullptr;
     gradient.top = glGetUniformLocation(gradient.program, "uTop");
@@ -308,7 +262,7 @@ std::unique_ptr<Shaders> Shaders::Create(bool gles, std::string* error) {
 }
 
 Shaders::~Shaders() {
-    for (GLuint program : {lit_.program, shapes_.program, gradient_.program})
+    for (GLuint program : {shapes_.program, gradient_.program})
         if (program)
             glDeleteProgram(program);
 }

@@ -1,10 +1,9 @@
-// The renderer's GPU programs, written once in the GLSL subset shared by GL 3.3 core and GLES 3.0; only the
-// #version line (and the default precision GLES needs) is chosen at run time.
-//   lit       instanced meshes: flat Lambert with one directional light, ambient, fog; per-instance model
-//             matrix and colour
+// The renderer's fixed GPU programs, written once in the GLSL subset shared by GL 3.3 core and GLES 3.0; only
+// the #version line (and the default precision GLES needs) is chosen at run time. Meshes are drawn by the
+// variants of UniversalShader.
 //   shapes    batched quads: UI images and texts, sprites, 3D text, particles and skid marks, each quad's
-//   shape
-//             (rectangle, rounded rectangle, ellipse, ring, icon, glyph) drawn by a distance function
+//             shape (rectangle, rounded rectangle, ellipse, ring, icon, glyph) drawn by a distance function;
+//             blended premultiplied, so additive quads share the batch
 //   gradient  the full-screen vertical background gradient
 // Needs a current GL context; GL names are plain unsigned ints so that this header stays free of GL.
 #pragma once
@@ -18,7 +17,14 @@ namespace engine {
 class Shaders {
   public:
     // Vertex attribute locations shared with the renderer's buffers.
-    enum LitAttribute { kLitPosition = 0, kLitNormal = 1, kLitModel0 = 2, kLitColor = 6 };
+    enum LitAttribute {
+        kLitPosition = 0,
+        kLitNormal = 1,
+        kLitModel0 = 2,
+        kLitColor = 6,
+        kLitSurface = 7,
+        kLitVertexColor = 8
+    };
     enum ShapeAttribute {
         kShapePosition = 0,
         kShapeUv = 1,
@@ -45,10 +51,6 @@ class Shaders {
     struct Common {
         int viewProj = -1, cameraPos = -1, fog = -1, fogColor = -1;
     };
-    struct Lit : Common {
-        unsigned int program = 0;
-        int lightDir = -1, lightColor = -1, ambient = -1, lit = -1;
-    };
     struct Shapes : Common {
         unsigned int program = 0;
         int font = -1;
@@ -64,18 +66,20 @@ class Shaders {
     Shaders(const Shaders&) = delete;
     Shaders& operator=(const Shaders&) = delete;
 
-    const Lit& lit() const { return lit_; }
     const Shapes& shapes() const { return shapes_; }
     const Gradient& gradient() const { return gradient_; }
 
     // The full source of one stage: the #version line for the API, the fog function in fragment stages, then
     // `body`.
     static std::string Source(bool gles, bool fragment, std::string_view body);
+    // Compiles and links two full sources; 0 with the compiler's log in *error on failure.
+    static unsigned int Link(const std::string& vertexSource, const std::string& fragmentSource,
+                             const char* name, std::string* error);
+    static void FindCommon(unsigned int program, Common& common);
 
   private:
     Shaders() = default;
 
-    Lit lit_;
     Shapes shapes_;
     Gradient gradient_;
 };

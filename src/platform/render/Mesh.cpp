@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/core/Log.h"
+#include "platform/render/MeshBuilder.h"
 
 namespace engine {
 
@@ -30,64 +31,9 @@ int CheckSegments(int segments, int minimum, const char* kind) {
     return std::min(segments, kMaxSegments);
 }
 
-// Collects flat-shaded faces. Each face is wound so that cross(b - a, c - a) points along `outward` (a hint
-// that only has to be on the right side of the surface), which keeps every generator free of winding slips.
-class FlatBuilder {
-  public:
-    void Triangle(Vector3 a, Vector3 b, Vector3 c, Vector3 outward) {
-        Vector3 n = Vector3::Cross(b - a, c - a);
-        if (n.sqrMagnitude() < 1e-14f)
-            return;
-        if (Vector3::Dot(n, outward) < 0) {
-            std::swap(b, c);
-            n = -n;
-        }
-        Emit({a, b, c}, n, {0, 1, 2});
-    }
-    // A planar quad with corners in order around its edge.
-    void Quad(Vector3 a, Vector3 b, Vector3 c, Vector3 d, Vector3 outward) {
-        Vector3 n = Vector3::Cross(c - a, d - b);
-        if (n.sqrMagnitude() < 1e-14f)
-            return;
-        if (Vector3::Dot(n, outward) < 0) {
-            std::swap(b, d);
-            n = -n;
-        }
-        Emit({a, b, c, d}, n, {0, 1, 2, 0, 2, 3});
-    }
-    MeshData Finish() {
-        if (!data_.positions.empty()) {
-            data_.boundsMin = data_.boundsMax = data_.positions.front();
-            for (Vector3 p : data_.positions) {
-                data_.boundsMin = {std::min(data_.boundsMin.x, p.x), std::min(data_.boundsMin.y, p.y),
-                                   std::min(data_.boundsMin.z, p.z)};
-                data_.boundsMax = {std::max(data_.boundsMax.x, p.x), std::max(data_.boundsMax.y, p.y),
-                                   std::max(data_.boundsMax.z, p.z)};
-            }
-        }
-        return std::move(data_);
-    }
-    MeshData& data() { return data_; }
-
-  private:
-    void Emit(std::initializer_list<Vector3> corners, Vector3 normal,
-              std::initializer_list<std::uint32_t> order) {
-        auto base = static_cast<std::uint32_t>(data_.positions.size());
-        Vector3 unit = normal.normalized();
-        for (Vector3 p : corners) {
-            data_.positions.push_back(p);
-            data_.normals.push_back(unit);
-        }
-        for (std::uint32_t i : order)
-            data_.indices.push_back(base + i);
-    }
-
-    MeshData data_;
-};
-
 // Surface of revolution about the Y axis. The profile is a list of (radius, y) points running from the bottom
 // up the outside of the shape; its outward side is to the right of the direction of travel.
-void Revolve(FlatBuilder& builder, const std::vector<Vector2>& profile, int segments) {
+void Revolve(MeshBuilder& builder, const std::vector<Vector2>& profile, int segments) {
     auto at = [](Vector2 ry, float angle) {
         return Vector3{ry.x * std::sin(angle), ry.y, ry.x * std::cos(angle)};
     };
@@ -120,22 +66,13 @@ std::vector<Vector2> Arc(float centerY, float fromDegrees, float toDegrees, int 
 }
 
 MeshData BuildBox() {
-    FlatBuilder b;
-    const Vector3 axes[3] = {Vector3::right(), Vector3::up(), Vector3::forward()};
-    for (int axis = 0; axis < 3; ++axis) {
-        for (float sign : {1.0f, -1.0f}) {
-            Vector3 n = axes[axis] * sign;
-            Vector3 u = axes[(axis + 1) % 3] * 0.5f;
-            Vector3 v = Vector3::Cross(n, u);
-            Vector3 c = n * 0.5f;
-            b.Quad(c - u - v, c + u - v, c + u + v, c - u + v, n);
-        }
-    }
+    MeshBuilder b;
+    b.Box({0, 0, 0}, {1, 1, 1});
     return b.Finish();
 }
 
 MeshData BuildArcStrip(const Mesh& m) {
-    FlatBuilder b;
+    MeshBuilder b;
     float inner = m.innerRadius(), outer = m.outerRadius(), h = m.thickness();
     int n = m.segments();
     auto at = [](float r, float degrees, float y) {
@@ -170,12 +107,13 @@ MeshData BuildArcStrip(const Mesh& m) {
 }
 
 MeshData BuildCustom(const std::vector<Vector3>& positions, const std::vector<std::uint32_t>& indices,
-                     const std::vector<Vector3>& normals) {
+                     const std::vector<Vector3>& normals, const std::vector<Color>& colors) {
     if (!normals.empty() && normals.size() == positions.size()) {
-        FlatBuilder b;
+        MeshBuilder b;
         MeshData& d = b.data();
         d.positions = positions;
         d.indices = indices;
+        d.colors = colors;
         d.normals.reserve(normals.size());
         for (Vector3 n : normals) {
             Vector3 unit = n.normalized();
@@ -183,9 +121,11 @@ MeshData BuildCustom(const std::vector<Vector3>& positions, const std::vector<st
         }
         return b.Finish();
     }
-    FlatBuilder b;
+    MeshBuilder b;
     for (std::size_t i = 0; i + 2 < indices.size(); i += 3) {
         Vector3 p0 = positions[indices[i]], p1 = positions[indices[i + 1]], p2 = positions[indices[i + 2]];
+        if (!colors.empty())
+            b.SetColor(colors[indices[i]]);
         // The given winding decides the facing: the hint is the triangle's own normal.
         b.Triangle(p0, p1, p2, Vector3::Cross(p1 - p0, p2 - p0));
     }
@@ -202,7 +142,8 @@ std::shared_ptr<const Mesh> Mesh::Shared(Mesh description) {
         if (m->kind_ == description.kind_ && m->segments_ == description.segments_ &&
             m->innerRadius_ == description.innerRadius_ && m->outerRadius_ == description.outerRadius_ &&
             m->startAngle_ == description.startAngle_ && m->sweepAngle_ == description.sweepAngle_ &&
-            m->thickness_ == description.thickness_)
+            m->thickness_ == description.thickness_ && m->taperX_ == description.taperX_ &&
+            m->taperZ_ == description.taperZ_)
             return m;
     }
     description.id_ = NextId();
@@ -215,6 +156,32 @@ std::shared_ptr<const Mesh> Mesh::Box() {
     Mesh m;
     m.kind_ = Kind::Box;
     m.name_ = "Box";
+    return Shared(std::move(m));
+}
+
+std::shared_ptr<const Mesh> Mesh::BeveledBox(float bevel) {
+    Mesh m;
+    m.kind_ = Kind::BeveledBox;
+    if (!(bevel > 0) || bevel > 0.5f) {
+        Log::Error("[Mesh] BeveledBox: bevel " + std::to_string(bevel) + " out of range (0, 0.5], using 0.1");
+        bevel = 0.1f;
+    }
+    m.thickness_ = bevel;
+    m.name_ = "BeveledBox";
+    return Shared(std::move(m));
+}
+
+std::shared_ptr<const Mesh> Mesh::TaperedBox(float topScaleX, float topScaleZ) {
+    Mesh m;
+    m.kind_ = Kind::TaperedBox;
+    if (!(topScaleX >= 0) || !(topScaleZ >= 0)) {
+        Log::Error("[Mesh] TaperedBox: negative top scale, using 1");
+        topScaleX = std::max(0.0f, topScaleX >= 0 ? topScaleX : 1.0f);
+        topScaleZ = std::max(0.0f, topScaleZ >= 0 ? topScaleZ : 1.0f);
+    }
+    m.taperX_ = topScaleX;
+    m.taperZ_ = topScaleZ;
+    m.name_ = "TaperedBox";
     return Shared(std::move(m));
 }
 
@@ -292,8 +259,24 @@ std::shared_ptr<const Mesh> Mesh::ArcStrip(float innerRadius, float outerRadius,
     return Shared(std::move(m));
 }
 
+std::shared_ptr<const Mesh> Mesh::Custom(std::string name, MeshData data) {
+    Mesh m = MakeCustom(std::move(name), std::move(data.positions), std::move(data.indices),
+                        std::move(data.normals));
+    if (data.colors.size() == m.customPositions_.size())
+        m.customColors_ = std::move(data.colors);
+    else if (!data.colors.empty())
+        Log::Error("[Mesh] " + m.name_ + ": colour count does not match the positions; using white");
+    return std::shared_ptr<const Mesh>(new Mesh(std::move(m)));
+}
+
 std::shared_ptr<const Mesh> Mesh::Custom(std::string name, std::vector<Vector3> positions,
                                          std::vector<std::uint32_t> indices, std::vector<Vector3> normals) {
+    return std::shared_ptr<const Mesh>(
+        new Mesh(MakeCustom(std::move(name), std::move(positions), std::move(indices), std::move(normals))));
+}
+
+Mesh Mesh::MakeCustom(std::string name, std::vector<Vector3> positions, std::vector<std::uint32_t> indices,
+                      std::vector<Vector3> normals) {
     Mesh m;
     m.kind_ = Kind::Custom;
     m.name_ = std::move(name);
@@ -324,14 +307,20 @@ std::shared_ptr<const Mesh> Mesh::Custom(std::string name, std::vector<Vector3> 
     m.customIndices_ = std::move(valid);
     m.customNormals_ = std::move(normals);
     m.id_ = NextId();
-    return std::shared_ptr<const Mesh>(new Mesh(std::move(m)));
+    return m;
 }
 
 MeshData Mesh::Build() const {
-    FlatBuilder b;
+    MeshBuilder b;
     switch (kind_) {
         case Kind::Box:
             return BuildBox();
+        case Kind::BeveledBox:
+            b.BeveledBox({0, 0, 0}, {1, 1, 1}, thickness_);
+            return b.Finish();
+        case Kind::TaperedBox:
+            b.TaperedBox({0, 0, 0}, {1, 1, 1}, taperX_, taperZ_);
+            return b.Finish();
         case Kind::Plane:
             b.Quad({-0.5f, 0, -0.5f}, {0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}, {-0.5f, 0, 0.5f}, Vector3::up());
             return b.Finish();
@@ -365,7 +354,7 @@ MeshData Mesh::Build() const {
         case Kind::ArcStrip:
             return BuildArcStrip(*this);
         case Kind::Custom:
-            return BuildCustom(customPositions_, customIndices_, customNormals_);
+            return BuildCustom(customPositions_, customIndices_, customNormals_, customColors_);
     }
     return b.Finish();
 }

@@ -14,6 +14,7 @@ void RenderSettings::Reset() {
     fogEndDistance = 300;
     fogDensity = 0.01f;
     ambientLight = {0.45f, 0.45f, 0.5f, 1};
+    ambientGroundColor = {0.45f, 0.45f, 0.5f, 1};
     skybox.reset();
     lightDirection = {-0.3213938f, -0.7660444f, 0.5566704f};
     lightColor = Color::white();

@@ -23,7 +23,10 @@ class RenderSettings {
     static inline float fogEndDistance = 300;
     // Exponential modes.
     static inline float fogDensity = 0.01f;
+    // Ambient light of surfaces facing up; those facing down get ambientGroundColor, and the ones between a
+    // mix of the two by how far up they face.
     static inline Color ambientLight{0.45f, 0.45f, 0.5f, 1};
+    static inline Color ambientGroundColor{0.45f, 0.45f, 0.5f, 1};
     static inline std::shared_ptr<Material> skybox;
     // The direction the light travels (from the light into the scene), unit length.
     static inline Vector3 lightDirection{-0.3213938f, -0.7660444f, 0.5566704f};

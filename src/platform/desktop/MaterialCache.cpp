@@ -1,0 +1,121 @@
+#include "platform/desktop/MaterialCache.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/core/Log.h"
+#include "platform/desktop/UniversalShader.h"
+#include "platform/render/Material.h"
+
+namespace engine {
+namespace {
+
+float FloatOr(const Material& m, const char* name, float fallback) {
+    return m.HasProperty(name) ? m.GetFloat(name) : fallback;
+}
+
+}  // namespace
+
+MaterialCache::MaterialCache() {
+    bindings_.emplace_back();
+    none_.keywords = UniversalShader::KeywordsOf(nullptr);
+}
+
+std::uint32_t MaterialCache::PackBlend(int source, int destination, bool depthWrite) {
+    const auto factor = [](int f) { return static_cast<std::uint32_t>(f >= 0 && f <= 10 ? f : 1); };
+    return factor(source) | (factor(destination) << 4) | (depthWrite ? 1u << 8 : 0u);
+}
+
+unsigned int MaterialCache::GlFactor(int factor) {
+    switch (factor) {
+        case 0:
+            return GL_ZERO;
+        case 2:
+            return GL_DST_COLOR;
+        case 3:
+            return GL_SRC_COLOR;
+        case 4:
+            return GL_ONE_MINUS_DST_COLOR;
+        case 5:
+            return GL_SRC_ALPHA;
+        case 6:
+            return GL_ONE_MINUS_SRC_COLOR;
+        case 7:
+            return GL_DST_ALPHA;
+        case 8:
+            return GL_ONE_MINUS_DST_ALPHA;
+        case 9:
+            return GL_SRC_ALPHA_SATURATE;
+        case 10:
+            return GL_ONE_MINUS_SRC_ALPHA;
+        default:
+            return GL_ONE;
+    }
+}
+
+std::uint32_t MaterialCache::Intern(Binding binding) {
+    for (std::size_t i = 0; i < bindings_.size(); ++i) {
+        const Binding& b = bindings_[i];
+        if (b.main == binding.main && b.bump == binding.bump && b.cube == binding.cube &&
+            b.texScale == binding.texScale && b.cutoff == binding.cutoff)
+            return static_cast<std::uint32_t>(i);
+    }
+    if (bindings_.size() >= kMaxBindings) {
+        Log::Error("[Renderer] more than " + std::to_string(kMaxBindings) +
+                   " texture sets; further materials draw without textures");
+        return 0;
+    }
+    binding.mainTexture = textures_.Get(binding.main, TextureCache::Use::Main);
+    binding.bumpTexture = textures_.Get(binding.bump, TextureCache::Use::Normal);
+    binding.cubeTexture = textures_.Get(binding.cube, TextureCache::Use::Cube);
+    bindings_.push_back(std::move(binding));
+    return static_cast<std::uint32_t>(bindings_.size() - 1);
+}
+
+const MaterialCache::State& MaterialCache::Get(const Material* material) {
+    if (!material)
+        return none_;
+    // Entries of materials that are gone stay until their address is reused (the version tells them
+    // apart); a long session that makes and drops many starts afresh now and then.
+    if (states_.size() >= kMaxStates && !states_.count(material))
+        states_.clear();
+    auto [it, added] = states_.try_emplace(material);
+    State& s = it->second;
+    if (!added && s.version == material->version())
+        return s;
+    s = State{};
+    s.version = material->version();
+    s.keywords = UniversalShader::KeywordsOf(material);
+    s.queue = std::clamp(material->renderQueue(), 0, 0xFFFF);
+    const Material& m = *material;
+    if (m.shader() == UniversalShader::kShaderName) {
+        s.blend = PackBlend(static_cast<int>(FloatOr(m, "_SrcBlend", 1)),
+                            static_cast<int>(FloatOr(m, "_DstBlend", 0)), FloatOr(m, "_ZWrite", 1) != 0);
+    } else {
+        s.blendByAlpha = true;
+        // Queues past alpha-test are the transparent ones.
+        if (s.queue > 2500)
+            s.blend = kAlphaBlend;
+    }
+    s.surface[0] = FloatOr(m, "_Glossiness", 0.5f);
+    s.surface[1] = FloatOr(m, "_Specular", 0.5f);
+    s.surface[2] = FloatOr(m, "_Reflectivity", 0.25f);
+    s.surface[3] = FloatOr(m, "_Emission", 0);
+    Binding binding;
+    if (s.keywords & UniversalShader::kTexture)
+        binding.main = m.GetTexture("_MainTex");
+    if (s.keywords & UniversalShader::kBumpMap)
+        binding.bump = m.GetTexture("_BumpMap");
+    if (s.keywords & UniversalShader::kReflections)
+        binding.cube = m.GetTexture("_Cube");
+    if (s.keywords & (UniversalShader::kTexture | UniversalShader::kBumpMap))
+        binding.texScale = std::max(1e-3f, FloatOr(m, "_TexScale", 1));
+    if (s.keywords & UniversalShader::kAlphaTest)
+        binding.cutoff = FloatOr(m, "_Cutoff", 0.5f);
+    s.binding = Intern(std::move(binding));
+    return s;
+}
+
+}  // namespace engine
