@@ -93,7 +93,9 @@ int RunApp(int argc, char** argv) {
                 return *failed;
             }
             code = RunDesktop(session);
-            session.Shutdown();
+            const int saved = session.Shutdown();
+            if (code == 0)
+                code = saved;
         }
         if (code != kNoDesktopExitCode)
             return code;
@@ -107,9 +109,9 @@ int RunApp(int argc, char** argv) {
         std::cerr << "brivo: " << error << "\n";
         return *failed;
     }
-    int code = RunHeadless(session);
-    session.Shutdown();
-    return code;
+    const int code = RunHeadless(session);
+    const int saved = session.Shutdown();
+    return code != 0 ? code : saved;
 }
 
 }  // namespace app

@@ -1,5 +1,6 @@
 #include "app/GameSession.h"
 
+#include <iostream>
 #include <string>
 #include <utility>
 
@@ -189,13 +190,20 @@ bool GameSession::Step() {
     return true;
 }
 
-void GameSession::Shutdown() {
+int GameSession::Shutdown() {
     if (shutDown_)
-        return;
+        return exitStatus_;
     shutDown_ = true;
     WriteState();
-    if (store_.IsOpen())
-        store_.Save();
+    if (store_.IsOpen() && !store_.Save()) {
+        std::cerr << "brivo: the game's progress could not be saved: " << store_.SaveError() << "\n";
+        exitStatus_ = 1;
+    }
+    return exitStatus_;
+}
+
+std::string GameSession::SaveNotice() const {
+    return store_.SaveFailing() ? "Progress cannot be saved (" + store_.SaveError() + ")" : "";
 }
 
 }  // namespace app

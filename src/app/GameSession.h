@@ -32,8 +32,11 @@ class GameSession {
 
     // Feeds due script commands, runs one engine frame; false once the run should end.
     bool Step();
-    // Saves the store and writes the final state line.
-    void Shutdown();
+    // Saves the store and writes the final state line, once. The run's exit status: 1 when the last save of
+    // the store failed (the reason is on stderr, and every failure was logged when it happened), else 0.
+    int Shutdown();
+    // What the player must be told while progress cannot be saved (the desktop shows it); empty otherwise.
+    std::string SaveNotice() const;
 
     engine::Engine& engine() { return *engine_; }
     const Options& options() const { return options_; }
@@ -62,6 +65,7 @@ class GameSession {
     bool releasePending_ = false;
     bool dumpPending_ = false;
     bool shutDown_ = false;
+    int exitStatus_ = 0;
     int logListener_ = 0;
     int soundListener_ = 0;
     int hapticListener_ = 0;

@@ -1,11 +1,13 @@
 // Plays the real game binary in a window on a virtual display (Xvfb) and checks two screenshots of the demo
 // scene: something is drawn, the sky gradient runs from its bottom colour up to its top colour, the sliding
-// panel moves between the shots, and its title is drawn.
+// panel moves between the shots, and its title is drawn. And the game itself with a store it cannot save to:
+// the player sees that progress cannot be saved.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -175,6 +177,49 @@ TEST_F(DesktopScreenshotTest, TitleIsDrawnInsideThePanel) {
             inside += Near(resting_, x, y, title, 40);
     // "BRIVO" in bold covers thousands of pixels at this size; stray dark pixels would be a few.
     EXPECT_GT(inside, 1500);
+}
+
+// Another process holds the store's write lock for the whole run: every save fails, the game tells the
+// player at the bottom of the window and exits with 1.
+TEST(DesktopSaveNoticeTest, ProgressThatCannotBeSavedIsShown) {
+    const std::string xvfb = FindOnPath("Xvfb");
+    if (xvfb.empty())
+        GTEST_SKIP()
+            << "Xvfb is not installed (apt-get install xvfb); the window test needs a virtual display";
+    const fs::path dir = fs::path(::testing::TempDir()) / ("brivo-save-notice-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string data = (dir / "data").string(), shot = (dir / "notice.png").string();
+    const std::string log = (dir / "brivo.log").string();
+    ASSERT_EQ(
+        WaitFor(Spawn({BRIVO_BINARY, "prefs", "set", "k", "1", "--data-dir", data}, Environment({}), log),
+                std::chrono::seconds(60)),
+        0);
+    sqlite3* lock = nullptr;
+    ASSERT_EQ(sqlite3_open((dir / "data" / "brivo.db").c_str(), &lock), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(lock, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    VirtualDisplay display;
+    std::string error;
+    ASSERT_TRUE(display.Start(xvfb, (dir / "xvfb.log").string(), error)) << error;
+    const pid_t game = Spawn({BRIVO_BINARY, "--data-dir", data, "--width", "540", "--height", "960",
+                              "--screenshot", "1:" + shot, "--seconds", "1.5"},
+                             Environment({{"DISPLAY", display.display()}, {"ALSOFT_DRIVERS", "null"}}), log);
+    ASSERT_GT(game, 0);
+    const int status = WaitFor(game, std::chrono::seconds(120));
+    sqlite3_exec(lock, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(lock);
+    const std::string output = ReadFile(log);
+    EXPECT_EQ(status, 1) << output;
+    EXPECT_NE(output.find("could not be saved"), std::string::npos) << output;
+    Png png;
+    ASSERT_TRUE(LoadPng(shot, png)) << output;
+    // The notice's panel, between its lower edge and the text: dark red over whatever the scene draws.
+    int red = 0;
+    const int row = png.height - 30;
+    for (int x = png.width / 2 - 100; x < png.width / 2 + 100; ++x)
+        red += png.At(x, row, 0) > 110 && png.At(x, row, 1) < 70 && png.At(x, row, 2) < 70 ? 1 : 0;
+    EXPECT_GT(red, 190) << "no notice at the bottom of the window";
+    fs::remove_all(dir);
 }
 
 }  // namespace

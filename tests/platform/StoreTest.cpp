@@ -5,8 +5,10 @@
 #include "platform/store/Store.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <tuple>
@@ -418,6 +421,91 @@ INSTANTIATE_TEST_SUITE_P(Paths, OpenFailureTest,
                                            OpenFailure{"EmptyPath",
                                                        [](const fs::path&) { return std::string(); }}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Runs `check` in a child process as an unprivileged user (root reads and writes whatever the permission bits
+// say); its result is the child's exit code.
+int AsUnprivilegedUser(const std::function<int()>& check) {
+    const pid_t child = fork();
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(100);
+        _exit(check());
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 101;
+}
+
+struct MachineFault {
+    const char* name;
+    mode_t fileMode;
+    const char* reason;
+};
+
+class MachineFaultTest : public StoreTest, public ::testing::WithParamInterface<MachineFault> {};
+
+// A store the machine cannot read or write is not damaged: it stays where it is, untouched, and the reason is
+// said; only SQLite finding the content corrupt or foreign makes a file damaged.
+TEST_P(MachineFaultTest, LeavesTheFileWhereItIsAndSaysWhy) {
+    const std::string bytes = ValidStoreBytes();
+    WriteBytes(DbPath(), bytes);
+    ASSERT_EQ(chmod(DbPath().c_str(), GetParam().fileMode), 0);
+    // The folder is open to all, so that nothing but the store's fault stops the file from being moved aside.
+    ASSERT_EQ(chmod(dir_.c_str(), 0777), 0);
+    const std::string reason = GetParam().reason;
+    const int result = AsUnprivilegedUser([this, &reason] {
+        Store store;
+        if (store.Open(DbPath()))
+            return 1;
+        const std::string error = store.LastError();
+        if (error.find(DbPath()) == std::string::npos || error.find(reason) == std::string::npos)
+            return 2;
+        return store.Save() ? 3 : 0;
+    });
+    chmod(dir_.c_str(), 0755);
+    chmod(DbPath().c_str(), 0644);
+    EXPECT_EQ(result, 0) << "1: opened, 2: the error does not name the file and the reason, 3: saved";
+    EXPECT_TRUE(SetAside().empty());
+    EXPECT_EQ(ReadBytes(DbPath()), bytes);
+    Store store;
+    ASSERT_TRUE(store.Open(DbPath()));
+    EXPECT_EQ(store.GetObscuredInt("obscured7"), 7);
+}
+
+INSTANTIATE_TEST_SUITE_P(Permissions, MachineFaultTest,
+                         ::testing::Values(MachineFault{"Unreadable", 0000, "cannot be read"},
+                                           MachineFault{"ReadOnly", 0444, "read-only"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A save that fails (here another process holds the write lock) is logged at once, keeps its writes pending
+// and succeeds at the next save once the lock is gone.
+TEST_F(StoreTest, AFailedSaveIsReportedAndTriedAgainAtTheNextSave) {
+    Store store;
+    ASSERT_TRUE(store.Open(DbPath()));
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(DbPath().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    store.SetObscuredInt("currentLevelID", 5);
+    EXPECT_FALSE(store.Save());
+    EXPECT_TRUE(store.SaveFailing());
+    EXPECT_EQ(store.SaveError(), "database is locked");
+    ASSERT_EQ(errors_.size(), 1u);
+    EXPECT_NE(errors_[0].find(DbPath()), std::string::npos) << errors_[0];
+    EXPECT_NE(errors_[0].find("database is locked"), std::string::npos) << errors_[0];
+
+    ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    store.SetObscuredInt("coinsValue", 40);
+    EXPECT_TRUE(store.Save());
+    EXPECT_FALSE(store.SaveFailing());
+    EXPECT_EQ(store.SaveError(), "");
+    Store reopened;
+    ASSERT_TRUE(reopened.Open(DbPath()));
+    EXPECT_EQ(reopened.GetObscuredInt("currentLevelID"), 5)
+        << "the failed save's write went out with the next";
+    EXPECT_EQ(reopened.GetObscuredInt("coinsValue"), 40);
+    EXPECT_EQ(errors_.size(), 1u);
+}
 
 // The child saves once, writes more, then dies without saving; the parent must see exactly the saved state.
 class CrashTest : public StoreTest, public ::testing::WithParamInterface<bool> {};

@@ -148,6 +148,7 @@ class DesktopLoop {
                 std::this_thread::sleep_for(std::chrono::duration<double>(wait));
             const Clock::time_point now = Clock::now();
             UpdateOverlay(std::chrono::duration<double>(now - last).count(), work);
+            UpdateNotice();
             last = now;
         }
     }
@@ -278,6 +279,14 @@ class DesktopLoop {
         renderer_.SetOverlayText(overlayText_);
     }
 
+    // The save notice changes only at a save point; the renderer's text is replaced only then.
+    void UpdateNotice() {
+        if (session_.store().SaveFailing() == noticeShown_)
+            return;
+        noticeShown_ = !noticeShown_;
+        renderer_.SetNoticeText(session_.SaveNotice());
+    }
+
     GameSession& session_;
     DesktopWindow& window_;
     engine::Renderer& renderer_;
@@ -289,6 +298,7 @@ class DesktopLoop {
     std::vector<std::uint8_t> pixels_;
     std::string overlayText_ = "measuring...";
     bool overlay_ = false;
+    bool noticeShown_ = false;
     bool paused_ = false;
 };
 

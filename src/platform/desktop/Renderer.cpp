@@ -137,6 +137,7 @@ struct Renderer::Impl {
     int quadIndexCapacity = 0;
     Stats stats;
     std::string overlay;
+    std::string notice;
 
     // Per-frame lists; cleared, never shrunk.
     std::vector<MeshItem> meshItems;
@@ -166,6 +167,7 @@ struct Renderer::Impl {
     void AddText(std::string_view text, float lineHeight, Rect box, FontAtlas::Align align,
                  FontAtlas::VerticalAlign verticalAlign, Color color, float edge);
     void AddOverlay(int width, int height);
+    void AddNotice(int width, int height);
     void AddQuad(const Vector3 (&corner)[4], const Color (&color)[4], Vector2 uv0, Vector2 uv1, Vector2 size,
                  const ShapeStyle& style);
     void AddQuad(const Vector3 (&corner)[4], Color color, Vector2 size, const ShapeStyle& style) {
@@ -290,6 +292,7 @@ void Renderer::Impl::Render(int width, int height) {
     if (engine)
         CollectInterface();
     AddOverlay(width, height);
+    AddNotice(width, height);
     const int totalQuads = static_cast<int>(shapes.size() / 4);
     stats.quads = totalQuads;
 
@@ -577,6 +580,33 @@ void Renderer::Impl::AddOverlay(int width, int height) {
             kGlyphEdge);
 }
 
+void Renderer::Impl::AddNotice(int width, int height) {
+    if (notice.empty() || !font)
+        return;
+    float lineHeight = std::max(16.0f, static_cast<float>(height) / 36.0f);
+    const float margin = lineHeight * 0.5f;
+    // A line too long for the window is drawn smaller rather than cut.
+    const float room = static_cast<float>(width) - margin * 4;
+    float textWidth = font->MeasureWidth(notice, lineHeight);
+    if (textWidth > room && textWidth > 0) {
+        lineHeight *= room / textWidth;
+        textWidth = room;
+    }
+    const Rect panel{(static_cast<float>(width) - textWidth) / 2 - margin, margin * 2, textWidth + margin * 2,
+                     lineHeight + margin * 2};
+    const Vector3 corner[4] = {{panel.xMin(), panel.yMin(), 0},
+                               {panel.xMax(), panel.yMin(), 0},
+                               {panel.xMax(), panel.yMax(), 0},
+                               {panel.xMin(), panel.yMax(), 0}};
+    ShapeStyle style;
+    style.mode = Shaders::kModeRoundedRectangle;
+    style.corner = 0.3f;
+    AddQuad(corner, Color{0.55f, 0.08f, 0.08f, 0.9f}, panel.size(), style);
+    const Rect box{panel.x + margin, panel.y + margin, textWidth, lineHeight};
+    AddText(notice, lineHeight, box, FontAtlas::Align::Center, FontAtlas::VerticalAlign::Middle,
+            Color::white(), kGlyphEdge);
+}
+
 void Renderer::Impl::AddQuad(const Vector3 (&corner)[4], const Color (&color)[4], Vector2 uv0, Vector2 uv1,
                              Vector2 size, const ShapeStyle& style) {
     const Vector2 uv[4] = {{uv0.x, uv0.y}, {uv1.x, uv0.y}, {uv1.x, uv1.y}, {uv0.x, uv1.y}};
@@ -804,6 +834,10 @@ void Renderer::Render(int width, int height) {
 
 void Renderer::SetOverlayText(std::string_view text) {
     impl_->overlay.assign(text);
+}
+
+void Renderer::SetNoticeText(std::string_view text) {
+    impl_->notice.assign(text);
 }
 
 const Renderer::Stats& Renderer::stats() const {

@@ -8,7 +8,7 @@
 //                texture set, colour and surface per instance
 //   world quads  skid marks, sprites, 3D text and particles, blended, in one batch
 //   interface    every canvas in UiEventSystem draw order (images with shapes and fills, texts with shadow
-//                and outline), then the overlay text, in one batch
+//                and outline), then the overlay text and the notice, in one batch
 // Nothing is allocated in a steady frame: per-frame lists keep their capacity.
 //
 // Needs a current GL 3.3 core or GLES 3.0 context for its whole life.
@@ -44,6 +44,9 @@ class Renderer {
     void Render(int width, int height);
     // Lines drawn over everything at the top left; empty draws nothing.
     void SetOverlayText(std::string_view text);
+    // One line on a red panel at the bottom centre, over everything, for what the player must know (progress
+    // that cannot be saved); empty draws nothing.
+    void SetNoticeText(std::string_view text);
     // Counts of the last Render().
     const Stats& stats() const;
     bool hasFont() const;

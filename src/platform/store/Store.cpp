@@ -20,13 +20,14 @@
 #include <sqlite3.h>
 
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <random>
@@ -43,7 +44,10 @@ constexpr int kApplicationId = 0x4252564F;  // "BRVO"
 constexpr int kSchemaVersion = 1;
 constexpr std::uint32_t kCheckSeed = 0x5A17C0DEu;
 constexpr std::size_t kCodeSize = 12;
+// Opening waits out another process's commit; a save point gives up sooner, because it holds up a frame,
+// and is tried again at the next one.
 constexpr int kBusyTimeoutMs = 2000;
+constexpr int kSaveBusyTimeoutMs = 100;
 
 const char* const kSchemaSql =
     "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID;"
@@ -179,28 +183,45 @@ bool Run(sqlite3_stmt* statement) {
     return rc == SQLITE_DONE;
 }
 
+// Only the file's own content is damage: SQLite finding it corrupt or not a database, or a database that is
+// not a store of ours. A machine that cannot read or write it (a full disk, an I/O error, no permission, a
+// lock held by another process) says nothing about the file, which must then be left where it is.
+bool IsDamage(int code) {
+    const int primary = code & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+enum class Header { Database, NotADatabase, Unreadable };
+
 // SQLite deletes or checkpoints a WAL found next to a file it opens, so a file that plainly is not a database
 // is recognised before SQLite sees it, keeping its companions intact for whoever inspects the damage.
-bool HasDatabaseHeader(const std::string& path, std::string& problem) {
+Header CheckDatabaseHeader(const std::string& path, std::string& problem) {
     static constexpr std::string_view kMagic("SQLite format 3\0", 16);
-    constexpr std::streamsize kHeaderSize = 100;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        problem = "the file cannot be read";
-        return false;
+    constexpr std::size_t kHeaderSize = 100;
+    errno = 0;
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (in == nullptr) {
+        problem = "the file cannot be read: " + std::generic_category().message(errno);
+        return Header::Unreadable;
     }
     std::array<char, kHeaderSize> header{};
-    in.read(header.data(), kHeaderSize);
-    if (in.gcount() == 0) {
+    const std::size_t got = std::fread(header.data(), 1, kHeaderSize, in);
+    const int readError = std::ferror(in) != 0 ? errno : 0;
+    std::fclose(in);
+    if (readError != 0) {
+        problem = "the file cannot be read: " + std::generic_category().message(readError);
+        return Header::Unreadable;
+    }
+    if (got == 0) {
         problem = "the file is empty";
-    } else if (in.gcount() < kHeaderSize) {
+    } else if (got < kHeaderSize) {
         problem = "the file is too short to be a database";
     } else if (std::string_view(header.data(), kMagic.size()) != kMagic) {
         problem = "the file is not an SQLite database";
     } else {
-        return true;
+        return Header::Database;
     }
-    return false;
+    return Header::NotADatabase;
 }
 
 std::string Quoted(std::string_view key) {
@@ -314,15 +335,28 @@ struct Store::Impl {
                Exec(db, "PRAGMA synchronous=NORMAL", error);
     }
 
-    // Opens a file that already exists; false with a description of what is wrong and the SQLite result code
-    // of the failing call (SQLITE_OK when the file reads but is not a healthy store of ours).
-    bool OpenExisting(std::string& problem, int& code) {
-        if (!HasDatabaseHeader(path, problem))
-            return false;
+    // Opens a file that already exists; false with a description of what is wrong, and `damaged` set when the
+    // fault is the file's own content rather than the machine's (see IsDamage).
+    bool OpenExisting(std::string& problem, bool& damaged) {
+        switch (CheckDatabaseHeader(path, problem)) {
+            case Header::Database:
+                break;
+            case Header::NotADatabase:
+                damaged = true;
+                return false;
+            case Header::Unreadable:
+                return false;
+        }
         const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
         if (rc != SQLITE_OK) {
             problem = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-            code = rc;
+            damaged = IsDamage(rc);
+            CloseDb();
+            return false;
+        }
+        // SQLite opens a write-protected file for reading only; nothing could be saved to it.
+        if (sqlite3_db_readonly(db, "main") == 1) {
+            problem = "the file cannot be written (read-only)";
             CloseDb();
             return false;
         }
@@ -331,20 +365,24 @@ struct Store::Impl {
         sqlite3_busy_timeout(db, kBusyTimeoutMs);
         // Closing after a failed check must leave the WAL as it was found.
         sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-        if (!Validate(problem) || !ConfigureConnection(problem) || !Load(problem)) {
-            code = sqlite3_errcode(db);
+        bool foreign = false;
+        if (!Validate(problem, foreign) || !ConfigureConnection(problem) || !Load(problem)) {
+            damaged = foreign || IsDamage(sqlite3_extended_errcode(db));
             CloseDb();
             ForgetContents();
             return false;
         }
         sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+        sqlite3_busy_timeout(db, kSaveBusyTimeoutMs);
         return true;
     }
 
-    bool Validate(std::string& problem) {
+    // False with the problem; `foreign` is set when the file reads but is not a healthy store of ours.
+    bool Validate(std::string& problem, bool& foreign) {
         std::string check;
         if (!QueryText(db, "PRAGMA quick_check", check, problem))
             return false;
+        foreign = true;
         if (check != "ok") {
             problem = "integrity check failed: " + check;
             return false;
@@ -363,6 +401,7 @@ struct Store::Impl {
             problem = "unknown store version " + std::to_string(version);
             return false;
         }
+        foreign = false;
         return true;
     }
 
@@ -440,6 +479,7 @@ struct Store::Impl {
             fs::remove(path, ec);
             return Fail("cannot create the store " + path + ": " + error);
         }
+        sqlite3_busy_timeout(db, kSaveBusyTimeoutMs);
         return true;
     }
 
@@ -539,13 +579,11 @@ bool Store::Open(const std::string& path) {
         if (!fs::is_regular_file(status))
             return s.Fail(path + " exists and is not a file");
         std::string problem;
-        int code = SQLITE_OK;
-        if (s.OpenExisting(problem, code))
+        bool damaged = false;
+        if (s.OpenExisting(problem, damaged))
             return true;
-        // These say nothing about the file itself, which must then be left alone.
-        if (code == SQLITE_BUSY || code == SQLITE_LOCKED || code == SQLITE_NOMEM) {
-            return s.Fail("cannot open the store " + path + ": " + problem);
-        }
+        if (!damaged)
+            return s.Fail("cannot open the store " + path + ": " + problem + "; the file is left as it is");
         std::string moveError;
         const std::string aside = MoveAside(path, moveError);
         if (aside.empty()) {

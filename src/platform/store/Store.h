@@ -3,7 +3,7 @@
 // copy; Save() writes what changed in one transaction, so a crash loses at most the writes since the last
 // Save() and never leaves a half-written file. Game code reaches Save() through its save points
 // (SaveScope.h); Save() is the one place where the store reaches the file. A damaged file is logged, moved
-// aside and replaced by a fresh store.
+// aside and replaced by a fresh store; a machine that cannot read or write the file never costs it.
 //
 // A store that was never opened is a memory store: reads and writes work, Save() has nowhere to write and
 // succeeds (tests and tools build scenes on one).
@@ -34,9 +34,12 @@ class Store {
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
 
-    // Opens or creates the file, creating its folder when needed. A file that is not a healthy store of ours
-    // is moved aside (to "<path>.damaged-<time>") and replaced by a fresh one. False only when no store can
-    // be written at that path; LastError() says why. Reopening closes the current file first, without saving.
+    // Opens or creates the file, creating its folder when needed. A file whose content is not a healthy store
+    // of ours (SQLite finds it corrupt or not a database, or it belongs to another program) is moved aside
+    // (to
+    // "<path>.damaged-<time>") and replaced by a fresh one. A file the machine cannot read or write (full
+    // disk, I/O error, no permission, read-only) is left as it is and Open() fails; LastError() says why in
+    // one line. Reopening closes the current file first, without saving.
     // A zero-length file counts as damaged: a store always holds its schema, so an empty file is the remains
     // of something else, and moving it aside costs nothing.
     bool Open(const std::string& path);
