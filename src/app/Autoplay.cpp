@@ -9,6 +9,7 @@
 #include "cars/CarsCannon.h"
 #include "flow/BoardManager.h"
 #include "flow/GameManager.h"
+#include "flow/GuiRectAnim.h"
 #include "flow/LevelManager.h"
 #include "level/Parking.h"
 #include "level/Platform.h"
@@ -20,7 +21,13 @@
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 #include "platform/physics/Collider.h"
+#include "platform/ui/UiEventSystem.h"
 #include "scoring/CurrencyManager.h"
+#include "scoring/PointsManager.h"
+#include "screens/ContinueGameController.h"
+#include "screens/ResultScreenAnim.h"
+#include "screens/ResultScreenController.h"
+#include "services/PluginsBinding.h"
 
 namespace app {
 
@@ -31,7 +38,6 @@ using Board = Brivo::BoardManager::Board;
 constexpr float kAimTurnSpeed = 60;  // the car's steering, degrees per second
 // The shot leaves in the frame after the decision.
 constexpr float kReactionDelay = 1.0f / 60.0f;
-constexpr float kReloadDelay = 0.5f;
 // A headless replay of a level is exact, so a retry that started like the lost run would lose the same way:
 // each retry waits a little longer on the menu before it starts. After kMaxRestarts losses the bot moves on.
 constexpr int kRetryPauseFrames = 23;
@@ -39,6 +45,8 @@ constexpr int kMaxRestarts = 40;
 constexpr float kSlotTolerance = 0.5f;
 // A touch low on the screen, inside the tap-to-play zones.
 constexpr float kTouchX = 0.5f, kTouchY = 0.1f;
+// How long the bot waits for a double-coins video to report before it moves on (real seconds).
+constexpr double kVideoPatience = 20;
 
 // Room for the pieces of three holders of two long trains; more only grows the caches once.
 constexpr std::size_t kPiecesReserved = 128;
@@ -252,18 +260,97 @@ bool Autoplay::SafeToShoot(const Brivo::CarsCannon& cannon) {
     return PathIsClear(*platform, path);
 }
 
+bool Autoplay::Click(engine::Engine& engine, const char* name) {
+    engine::Button* button = engine::UiEventSystem::FindActiveButton(name);
+    engine::Vector2 point;
+    // Only a button that a press there would really press: in place, interactable and not covered.
+    if (!button || !engine::UiEventSystem::ScreenPointOfButton(button, point) ||
+        engine::UiEventSystem::ButtonAt(point) != button)
+        return false;
+    engine.input().PointerDown(point);
+    releasePending_ = true;
+    releaseAt_ = point;
+    return true;
+}
+
+void Autoplay::OnContinuePopup(engine::Engine& engine) {
+    const Brivo::ContinueGameController* popup =
+        engine::Singleton<Brivo::ContinueGameController>::Get("ContinueGameController", false);
+    const Brivo::PluginsBinding* plugins =
+        engine::Singleton<Brivo::PluginsBinding>::Get("PluginsBinding", false);
+    // A continue is asked for once per loss; while its video plays the bot waits.
+    if (plugins && plugins->bonusType == Brivo::PluginsBinding::BonusType::continueGame)
+        return;
+    if (!continueAsked_ && popup && popup->continueButton && popup->continueButton->show &&
+        Click(engine, "Button_Resume")) {
+        continueAsked_ = true;
+        return;
+    }
+    if (popup && popup->noThanxButton && popup->noThanxButton->show && Click(engine, "Button_Restart")) {
+        reloadAsked_ = true;
+        ++restartsThisLevel_;
+        ++restartsTotal_;
+    }
+}
+
+void Autoplay::OnResultScreen(engine::Engine& engine, const Brivo::CarsCannon* cannon) {
+    Brivo::BoardManager* boards = engine::Singleton<Brivo::BoardManager>::Get("BoardManager", false);
+    if (boards->CurrentBoardIs(Board::rateMePopup)) {
+        Click(engine, "Button_NO");
+        return;
+    }
+    if (!boards->CurrentBoardIs(Board::resultScreen))
+        return;
+    const Brivo::ResultScreenController* result =
+        engine::Singleton<Brivo::ResultScreenController>::Get("ResultScreenController", false);
+    const Brivo::PluginsBinding* plugins =
+        engine::Singleton<Brivo::PluginsBinding>::Get("PluginsBinding", false);
+    const double now = engine.time().unscaledTime;
+    if (doubleAsked_ && plugins && plugins->bonusType == Brivo::PluginsBinding::BonusType::doubleCoins &&
+        now - doubleAskedAt_ < kVideoPatience)
+        return;
+    if (!doubleAsked_ && result && result->showDoubleCoinsObject && result->showDoubleCoinsObject->show &&
+        Click(engine, "Button_DoubleCoinsForVideo")) {
+        doubleAsked_ = true;
+        doubleAskedAt_ = now;
+        return;
+    }
+    // Looking a button up walks the whole user interface: only once the panel that holds it shows.
+    const Brivo::ResultScreenAnim* anim = result ? result->resultScreenAnim.get() : nullptr;
+    if (!anim || !anim->hideResultScreenButton || !anim->hideResultScreenButton->show)
+        return;
+    const engine::Button* next = engine::UiEventSystem::FindActiveButton("Button_HideResultScreen");
+    engine::Vector2 point;
+    if (!next || !engine::UiEventSystem::ScreenPointOfButton(next, point) ||
+        engine::UiEventSystem::ButtonAt(point) != next)
+        return;
+    PrintLevelLine(engine, cannon, "win");
+    ++levelsDone_;
+    restartsThisLevel_ = 0;
+    levelStartFrame_ = engine.time().frameCount;
+    levelStartWall_ = std::chrono::steady_clock::now();
+    if (!Finished())
+        Click(engine, "Button_HideResultScreen");
+}
+
 void Autoplay::PrintLevelLine(engine::Engine& engine, const Brivo::CarsCannon* cannon, const char* result) {
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - levelStartWall_).count();
     *out_ << "level " << Brivo::LevelManager::currentLevelID() + 1 << " result " << result << " restarts "
           << restartsThisLevel_ << " cars " << (cannon ? cannon->GetParkedCars() : 0);
     // The run's near misses and coins, as the coin balance counts them; "-" in a build without one.
-    if (const Brivo::CurrencyManager* currency =
-            engine::Singleton<Brivo::CurrencyManager>::Get("CurrencyManager", false))
+    const Brivo::CurrencyManager* currency =
+        engine::Singleton<Brivo::CurrencyManager>::Get("CurrencyManager", false);
+    if (currency)
         *out_ << " nearMisses " << static_cast<int>(currency->currentMisses) << " coins "
               << static_cast<int>(currency->currentCoins);
     else
         *out_ << " nearMisses - coins -";
+    // The points the result screen counted, and what it paid on top of the run's coins (the double-coins
+    // video).
+    const Brivo::PointsManager* points = engine::Singleton<Brivo::PointsManager>::Get("PointsManager", false);
+    *out_ << " points " << (points ? points->points : 0) << " coinsPaid "
+          << (currency && winHandled_ ? static_cast<int>(currency->coinsValue) - balanceAtWin_ : 0);
     *out_ << " frames " << engine.time().frameCount - levelStartFrame_ << " wall " << wall << std::endl;
 }
 
@@ -271,22 +358,30 @@ void Autoplay::BeforeFrame(engine::Engine& engine) {
     Brivo::GameManager* game = engine::Singleton<Brivo::GameManager>::Get("GameManager", false);
     Brivo::BoardManager* boards = engine::Singleton<Brivo::BoardManager>::Get("BoardManager", false);
     Brivo::CarsCannon* cannon = engine::Singleton<Brivo::CarsCannon>::Get("CarsCannon", false);
+    if (releasePending_) {
+        engine.input().PointerUp(releaseAt_);
+        releasePending_ = false;
+        return;
+    }
     if (!game || !boards || !cannon || Finished()) {
         Hold(engine, false);
         return;
     }
-    if (!game->gameWin)
+    if (!game->gameWin) {
         winHandled_ = false;
-    if (!game->gameOver)
+        doubleAsked_ = false;
+    }
+    if (!game->gameOver) {
         reloadAsked_ = false;
+        continueAsked_ = false;
+    }
 
     const bool givingUp = game->gameOver && !reloadAsked_ && restartsThisLevel_ >= kMaxRestarts &&
                           boards->CurrentBoardIs(Board::continueGamePopup);
-    if ((game->gameWin && !winHandled_) || givingUp) {
-        winHandled_ = true;
-        reloadAsked_ = givingUp;
+    if (givingUp) {
+        reloadAsked_ = true;
         Hold(engine, false);
-        PrintLevelLine(engine, cannon, givingUp ? "loss" : "win");
+        PrintLevelLine(engine, cannon, "loss");
         ++levelsDone_;
         restartsThisLevel_ = 0;
         levelStartFrame_ = engine.time().frameCount;
@@ -295,14 +390,20 @@ void Autoplay::BeforeFrame(engine::Engine& engine) {
             game->LoadNextLevel();
         return;
     }
+    if (game->gameWin) {
+        Hold(engine, false);
+        if (!winHandled_) {
+            winHandled_ = true;
+            const Brivo::CurrencyManager* currency = Brivo::CurrencyManager::Instance();
+            balanceAtWin_ = currency ? static_cast<int>(currency->coinsValue) : 0;
+        }
+        OnResultScreen(engine, cannon);
+        return;
+    }
     if (game->gameOver) {
         Hold(engine, false);
-        if (!reloadAsked_ && boards->CurrentBoardIs(Board::continueGamePopup)) {
-            reloadAsked_ = true;
-            ++restartsThisLevel_;
-            ++restartsTotal_;
-            game->ReloadLevelAfterGameOver(kReloadDelay);
-        }
+        if (!reloadAsked_ && boards->CurrentBoardIs(Board::continueGamePopup))
+            OnContinuePopup(engine);
         return;
     }
     const bool starting =

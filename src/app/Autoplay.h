@@ -1,7 +1,9 @@
 // The --autoplay bot: plays from the main menu like a careful player. It holds a touch in a tap-to-play zone,
 // keeps the touch held while no live train of the current platform would reach the path of the next car in
-// time, restarts a lost level from the continue popup, moves on after a win, and prints one line per level
-// won (level, result, cars, near misses, coins, frames, wall time). It reads the game's state directly: it
+// time, and goes through the screens with their buttons: after a loss it continues for a video when the popup
+// offers it, else restarts; after a win it watches the double-coins video when offered, declines the rate-me
+// prompt and presses next. It prints one line per level won (level, result, restarts, cars, near misses,
+// coins, points, coins paid on the result screen, frames, wall time). It reads the game's state directly: it
 // is a harness, not a player.
 #pragma once
 
@@ -85,6 +87,10 @@ class Autoplay {
     using PathInputs = std::array<float, 13>;
 
     void Hold(engine::Engine& engine, bool held);
+    // Presses the active, clickable button named `name` (released the next frame); false when there is none.
+    bool Click(engine::Engine& engine, const char* name);
+    void OnContinuePopup(engine::Engine& engine);
+    void OnResultScreen(engine::Engine& engine, const Brivo::CarsCannon* cannon);
     void PrintLevelLine(engine::Engine& engine, const Brivo::CarsCannon* cannon, const char* result);
     bool SafeToShoot(const Brivo::CarsCannon& cannon);
     const Brivo::StartToAimPlace* AimTrigger(const Brivo::Platform& platform);
@@ -104,6 +110,14 @@ class Autoplay {
     bool held_ = false;
     bool winHandled_ = false;
     bool reloadAsked_ = false;
+    // Screen buttons: a press waiting for its release, the continue asked for in this loss, the double-coins
+    // video asked for on this result and when, and the balance as the level was won.
+    bool releasePending_ = false;
+    engine::Vector2 releaseAt_{};
+    bool continueAsked_ = false;
+    bool doubleAsked_ = false;
+    double doubleAskedAt_ = 0;
+    int balanceAtWin_ = 0;
     std::uint64_t levelStartFrame_ = 0;
     std::chrono::steady_clock::time_point levelStartWall_ = std::chrono::steady_clock::now();
 

@@ -3,22 +3,29 @@
 #include <algorithm>
 #include <vector>
 
+#include <string>
+
 #include "cars/Car.h"
 #include "cars/CarsCannon.h"
 #include "flow/BoardManager.h"
 #include "flow/GameManager.h"
+#include "flow/GuiRectAnim.h"
 #include "flow/LevelManager.h"
 #include "level/ScenePrefabsManager.h"
 #include "level/Szlaban.h"
 #include "platform/core/Singleton.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
+#include "platform/ui/Image.h"
 #include "presentation/FallingBallCamera.h"
 #include "presentation/FallingBallColorManager.h"
 #include "scoring/Coin.h"
 #include "scoring/CoinsController.h"
 #include "scoring/CurrencyManager.h"
 #include "scoring/PointsManager.h"
+#include "screens/ContinueGameController.h"
+#include "screens/ResultScreenAnim.h"
+#include "screens/ResultScreenController.h"
 
 namespace app {
 
@@ -76,6 +83,43 @@ void AddCannonFields(TraceFields& f) {
     f.AddArray("cars", std::move(cars));
 }
 
+bool Shown(const engine::Ref<Brivo::GuiRectAnim>& anim) {
+    const Brivo::GuiRectAnim* a = anim.get();
+    return a && a->show;
+}
+
+// What the continue popup shows: the percent, the countdown ring's fill, which of its parts are shown and
+// the lit platform markers.
+TraceFields ContinuePopupFields(const Brivo::ContinueGameController& popup) {
+    TraceFields f;
+    f.Add("percent", popup.percent());
+    const engine::Image* ring = popup.gameoverPopupTimer.get();
+    f.Add("countdownFill", ring ? ring->fillAmount : 0.0f);
+    f.Add("continueShown", Shown(popup.continueButton));
+    f.Add("noThanksShown", Shown(popup.noThanxButton));
+    f.Add("statsShown", Shown(popup.statsPanel));
+    std::string markers = "[";
+    for (const auto& marker : popup.chunks)
+        markers +=
+            std::string(markers.size() > 1 ? "," : "") + (marker && marker->enabled() ? "true" : "false");
+    f.AddRaw("markers", markers + "]");
+    return f;
+}
+
+// What the result screen shows: the points counted so far, the offer's value and which panels are shown.
+TraceFields ResultScreenFields(const Brivo::ResultScreenController& result) {
+    TraceFields f;
+    const Brivo::PointsManager* points = Brivo::PointsManager::Instance();
+    const Brivo::ResultScreenAnim* anim = result.resultScreenAnim.get();
+    f.Add("points", points ? points->points : 0);
+    f.Add("offerValue", result.doubleCoinsButtonValue);
+    f.Add("doubleCoinsShown", Shown(result.showDoubleCoinsObject));
+    f.Add("newItemShown", Shown(result.newItemObject));
+    f.Add("bestScoreShown", anim && Shown(anim->bestScoreAnim));
+    f.Add("nextShown", anim && Shown(anim->hideResultScreenButton));
+    return f;
+}
+
 }  // namespace
 
 TraceFields StateReport::Build() const {
@@ -104,6 +148,14 @@ TraceFields StateReport::Build() const {
     PointsManager* points = PointsManager::Instance();
     f.Add("points", points ? points->points : 0);
     AddCannonFields(f);
+    if (boards && boards->CurrentBoardIs(BoardManager::Board::continueGamePopup))
+        if (const auto* popup =
+                engine::Singleton<ContinueGameController>::Get("ContinueGameController", false))
+            f.Add("continuePopup", ContinuePopupFields(*popup));
+    if (boards && boards->CurrentBoardIs(BoardManager::Board::resultScreen))
+        if (const auto* result =
+                engine::Singleton<ResultScreenController>::Get("ResultScreenController", false))
+            f.Add("resultScreen", ResultScreenFields(*result));
     return f;
 }
 

@@ -10,6 +10,7 @@
 
 #include "content/LookContent.h"
 #include "content/ScoringContent.h"
+#include "content/ScreensContent.h"
 #include "content/SoundBank.h"
 #include "content/UiBuilder.h"
 #include "content/UiPulse.h"
@@ -29,6 +30,8 @@
 #include "platform/ui/Text.h"
 #include "presentation/FallingBallSfxManager.h"
 #include "services/EventManager.h"
+#include "services/GameAds.h"
+#include "services/PluginsBinding.h"
 
 namespace content {
 
@@ -272,6 +275,8 @@ void BuildMainScene(Scene&) {
     auto* events =
         GameObject::Create("EventManager", managers->transform())->AddComponent<Brivo::EventManager>();
     events->exponeaTurnedOn = true;
+    GameObject::Create("GameAds", managers->transform())->AddComponent<Brivo::GameAds>();
+    GameObject::Create("PluginsBinding", managers->transform())->AddComponent<Brivo::PluginsBinding>();
     auto* sfx = GameObject::Create("FallingBallSfxManager", managers->transform())
                     ->AddComponent<Brivo::FallingBallSfxManager>();
     sfx->clips = BuildSoundBank();
@@ -309,6 +314,7 @@ void BuildMainScene(Scene&) {
     }
 
     BuildScoring(managers->transform(), canvas);
+    BuildScreens(managers->transform(), canvas);
     CreateExplosionManager(managers->transform());
     CreateCarsCannon(managers->transform(), praise.text, praise.anim);
     // After the cannon: the camera hears a finished load after the cannon has found the new level, whose

@@ -14,7 +14,9 @@
 #include "presentation/FallingBallSfxManager.h"
 #include "presentation/Vibration.h"
 #include "scoring/CurrencyManager.h"
+#include "screens/ContinueGameController.h"
 #include "services/EventManager.h"
+#include "services/GameAds.h"
 
 namespace Brivo {
 
@@ -97,8 +99,11 @@ void GameManager::GameOver() {
         sfx->PlaySound(FallingBallSfxManager::ClipType::loose);
     if (FallingBallSfxManager::vibrationEnabled())
         Vibration::PlayDefaultVibe();
-    // The continue popup's showCountDown takes whether a rewarded video is ready here, before its board
-    // shows.
+    // Before the board shows: the popup reads it while it is being shown.
+    if (ContinueGameController* popup = ContinueGameController::Instance()) {
+        const GameAds* ads = GameAds::Instance();
+        popup->showCountDown = ads && ads->GetReloadedRewarded();
+    }
     ShowBoard(Board::continueGamePopup);
     OnGameOver.Invoke();
 }

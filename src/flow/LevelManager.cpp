@@ -13,6 +13,7 @@
 #include "platform/store/ObscuredPrefs.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "screens/ResultScreenController.h"
 
 namespace Brivo {
 
@@ -196,7 +197,11 @@ void LevelManager::HandleGameWin() {
 
 engine::Routine LevelManager::GameWinCor() {
     co_await engine::WaitForSecondsRealtime(kStepWait);
-    // The shop's newly unlocked skin and the result screen are asked here once they exist.
+    ResultScreenController* result = ResultScreenController::Instance();
+    // TODO(#14): const int itemID = ShopManager::Instance()->UnlockedNewItem();
+    //            if (itemID != -1 && result) result->InitNewItem(itemID);
+    if (result)
+        result->Show();
 }
 
 void LevelManager::SetNextChunkIndicator() {

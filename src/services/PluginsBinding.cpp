@@ -3,6 +3,8 @@
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Singleton.h"
 #include "platform/core/Time.h"
+#include "screens/ContinueGameController.h"
+#include "screens/ResultScreenController.h"
 #include "services/EventManager.h"
 #include "services/GameAds.h"
 
@@ -52,8 +54,20 @@ void PluginsBinding::ShowVideo(BonusType bonus) {
     if (!ads || !ads->GetReloadedRewarded())
         return;
     ads->Show_RewardedVideo(1);
+    // One pair of handlers whatever was asked before: a pair left by an earlier request would hear the same
+    // reward again.
+    Unsubscribe();
     GameAds::OnWatchVideoGiftEvent.Add(this, &PluginsBinding::VideoWatchedWithSuccess);
     GameAds::OnWatchVideoGiftCloseEvent.Add(this, &PluginsBinding::VideoWatchingFailed);
+}
+
+void PluginsBinding::Unsubscribe() {
+    GameAds::OnWatchVideoGiftEvent.Remove(this, &PluginsBinding::VideoWatchedWithSuccess);
+    GameAds::OnWatchVideoGiftCloseEvent.Remove(this, &PluginsBinding::VideoWatchingFailed);
+}
+
+void PluginsBinding::OnDestroy() {
+    Unsubscribe();
 }
 
 void PluginsBinding::ShowInterstitialAd() {
@@ -67,11 +81,24 @@ void PluginsBinding::RestoreSoundAndTime() {
 }
 
 void PluginsBinding::VideoWatchedWithSuccess() {
-    GameAds::OnWatchVideoGiftEvent.Remove(this, &PluginsBinding::VideoWatchedWithSuccess);
-    GameAds::OnWatchVideoGiftCloseEvent.Remove(this, &PluginsBinding::VideoWatchingFailed);
+    Unsubscribe();
     HideWaitingScreen();
     RestoreSoundAndTime();
-    // TODO(#13, #14): pay the bonus into the screen that asked (continue popup, shop, result screen), and
+    switch (bonusType) {
+        case BonusType::continueGame:
+            if (ContinueGameController* popup = ContinueGameController::Instance())
+                popup->VideoAdWatchedSuccesfull();
+            break;
+        case BonusType::addCoins:
+            // TODO(#14): ShopManager::Instance()->AddCoinsForVideo();
+            break;
+        case BonusType::doubleCoins:
+            if (ResultScreenController* result = ResultScreenController::Instance())
+                result->DoubleCoinsSuccess();
+            break;
+        case BonusType::none:
+            break;
+    }
     // TODO(#11): count and send "ContinueRV" / "AddCoinRV", refresh the banner 2 s later.
     waitForVideoOrOfferWallResponse = false;
     bonusType = BonusType::none;
@@ -80,19 +107,20 @@ void PluginsBinding::VideoWatchedWithSuccess() {
 }
 
 void PluginsBinding::VideoWatchingFailed() {
-    GameAds::OnWatchVideoGiftEvent.Remove(this, &PluginsBinding::VideoWatchedWithSuccess);
-    GameAds::OnWatchVideoGiftCloseEvent.Remove(this, &PluginsBinding::VideoWatchingFailed);
-    // TODO(#13, #14): the failure operation of the screen that asked.
-    bonusType = BonusType::none;
+    Unsubscribe();
+    // The waiting screen goes first, so that the screen that asked is current again when it hears.
     HideWaitingScreen();
     RestoreSoundAndTime();
+    CallFailureOf(bonusType);
+    bonusType = BonusType::none;
     waitForVideoOrOfferWallResponse = false;
 }
 
 void PluginsBinding::VideoWatchingCanceled() {
     HideWaitingScreen();
     RestoreSoundAndTime();
-    // TODO(#13): continueGame and doubleCoins call their screen's failure operation.
+    if (bonusType != BonusType::addCoins)
+        CallFailureOf(bonusType);
     waitForVideoOrOfferWallResponse = false;
     bonusType = BonusType::none;
     if (EventManager* events = EventManager::Instance())
@@ -121,8 +149,28 @@ engine::Routine PluginsBinding::WaitingScreenTimeOutCor() {
     if (!boards || !boards->CurrentBoardIs(Board::waitForPM))
         co_return;
     HideWaitingScreen();
-    // TODO(#13, #14): shop -> ShopManager.VideoAdFailedOrCancel, continueGamePopup ->
-    // ContinueGameController.VideoAdFailedOrCancel, by the board now shown.
+    // By the board now shown. TODO(#14): shop -> ShopManager::Instance()->VideoAdFailedOrCancel().
+    if (boards->CurrentBoardIs(Board::continueGamePopup))
+        if (ContinueGameController* popup = ContinueGameController::Instance())
+            popup->VideoAdFailedOrCancel();
+}
+
+void PluginsBinding::CallFailureOf(BonusType bonus) {
+    switch (bonus) {
+        case BonusType::continueGame:
+            if (ContinueGameController* popup = ContinueGameController::Instance())
+                popup->VideoAdFailedOrCancel();
+            break;
+        case BonusType::addCoins:
+            // TODO(#14): ShopManager::Instance()->VideoAdFailedOrCancel();
+            break;
+        case BonusType::doubleCoins:
+            if (ResultScreenController* result = ResultScreenController::Instance())
+                result->VideoAdFailedOrCancel();
+            break;
+        case BonusType::none:
+            break;
+    }
 }
 
 }  // namespace Brivo

@@ -25,6 +25,8 @@ class PluginsBinding : public engine::Behaviour {
     BoardManager::Board backFromWaitingScreen = BoardManager::Board::none;
     engine::Event<> OnClickedBackInterstitialAd;
 
+    void OnDestroy() override;
+
     void ShowVideo(BonusType bonus);
     bool IsVideoAvailable(BonusType bonus) const;
     bool IsAnyVideoAdAvaileable(const std::string& variant) const;
@@ -38,6 +40,9 @@ class PluginsBinding : public engine::Behaviour {
     static const char* ToString(BonusType bonus);
 
   private:
+    void Unsubscribe();
+    // The failure operation of the screen that asked for `bonus`.
+    void CallFailureOf(BonusType bonus);
     engine::Routine WaitingScreenTimeOutCor();
     void RestoreSoundAndTime();
 };

@@ -52,6 +52,9 @@ TEST_F(LevelManagerTest, LoadAfterAWinShowsTheMenuThenStartsTheRun) {
     for (int i = 0; i < 4; ++i)
         g.levels->NextChunk();
     ASSERT_TRUE(g.game->gameWin);
+    // The win opens the result screen, whose next button loads the next level.
+    g.StepSeconds(0.2);
+    ASSERT_TRUE(g.boards->CurrentBoardIs(Board::resultScreen));
     g.game->LoadNextLevel();
     g.TakeHooks();
     g.StepSeconds(2);

@@ -8,12 +8,16 @@
 #include <functional>
 #include <string>
 
+#include "cars/CarsCannon.h"
 #include "flow/FlowTestKit.h"
 #include "platform/store/ObscuredPrefs.h"
 #include "platform/store/Prefs.h"
 #include "platform/store/Store.h"
 #include "presentation/FallingBallSfxManager.h"
 #include "scoring/CurrencyManager.h"
+#include "screens/RateMeController.h"
+#include "screens/ResultScreenController.h"
+#include "services/GameAds.h"
 
 namespace flowtest {
 namespace {
@@ -92,7 +96,31 @@ INSTANTIATE_TEST_SUITE_P(
         SavePoint{"SoundSwitch", [](Game&) { Brivo::FallingBallSfxManager::SetSfxEnabled(false); },
                   "sfxEnabled", false, 0},
         SavePoint{"VibrationSwitch", [](Game&) { Brivo::FallingBallSfxManager::SetVibrationEnabled(false); },
-                  "vibrationEnabled", false, 0}),
+                  "vibrationEnabled", false, 0},
+        SavePoint{"RateMeShown",
+                  [](Game&) {
+                      engine::ObscuredPrefs::SetInt("currentLevelID", 3);
+                      Brivo::RateMeController::Instance()->TryShow();
+                  },
+                  "csr", false, 0},
+        SavePoint{"BestScore",
+                  [](Game& g) {
+                      g.game->LevelStartRun();
+                      Brivo::CarsCannon::Instance()->parkedCars = 30;
+                      g.game->GameWin();
+                      g.StepSeconds(2);
+                  },
+                  "BestScore", false, 30},
+        SavePoint{"DoubleCoinsPaid",
+                  [](Game& g) {
+                      Brivo::GameAds::Instance()->isLoaderFANRewarded = true;
+                      g.game->LevelStartRun();
+                      g.game->GameWin();
+                      g.StepSeconds(2);
+                      Brivo::ResultScreenController::Instance()->Button_DoubleCoinsForVideo();
+                      Brivo::GameAds::OnWatchVideoGiftEvent.Invoke();
+                  },
+                  "coinsValue", true, 300}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
