@@ -367,6 +367,12 @@ void Autoplay::BeforeFrame(engine::Engine& engine) {
         Hold(engine, false);
         return;
     }
+    // A daily bonus that opens (at start-up or over the result screen) takes its claim, as a player would.
+    if (boards->CurrentBoardIs(Board::dailyBonus)) {
+        Hold(engine, false);
+        Click(engine, "ButtonGet");
+        return;
+    }
     if (!game->gameWin) {
         winHandled_ = false;
         doubleAsked_ = false;

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/core/Calendar.h"
+
 namespace app {
 namespace {
 
@@ -98,7 +100,7 @@ bool AnsweredBeforeScan(State&, std::string_view, std::string_view) {
     return true;
 }
 
-constexpr std::array<OptionSpec, 21> kOptions{{
+constexpr std::array<OptionSpec, 22> kOptions{{
     {"--help", false, Scope::Global, AnsweredBeforeScan},
     {"-h", false, Scope::Global, AnsweredBeforeScan},
     {"--version", false, Scope::Global, AnsweredBeforeScan},
@@ -168,6 +170,13 @@ constexpr std::array<OptionSpec, 21> kOptions{{
     {"--scene", true, Scope::Game,
      [](State& s, std::string_view n, std::string_view v) {
          return SetText(s.result.options.scene, s, n, v);
+     }},
+    {"--date", true, Scope::Game,
+     [](State& s, std::string_view n, std::string_view v) {
+         if (!engine::LocalDate::Parse(v))
+             return s.Fail(std::string(n) + " must be a calendar date YYYY-MM-DD, got " + Quoted(v));
+         s.result.options.date = v;
+         return true;
      }},
     {"--width", true, Scope::Game,
      [](State& s, std::string_view n, std::string_view v) {
@@ -436,6 +445,7 @@ Options (--data-dir, --config and --seed also go with prefs and layout, before o
                              save a screenshot at that real time; may be repeated
   --scene NAME               start in scene NAME instead of the game (Demo: the engine demo)
   --width W, --height H      window size in pixels, 64 to 8192 (default 540 x 960)
+  --date YYYY-MM-DD          the local date the game sees (the daily bonus); default: today
   --help, -h                 print this help and exit
   --version                  print the version and exit
 Options take their value as "--flag value" or "--flag=value"; "--" ends the options.

@@ -33,6 +33,7 @@ struct Options {
     bool autoplay = false;
     std::optional<int> levels;  // only with autoplay
     std::vector<Screenshot> screenshots;
+    std::string date;  // YYYY-MM-DD; empty: the system's local date
     int width = 540;
     int height = 960;
     bool help = false;

@@ -13,6 +13,7 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/Haptics.h"
+#include "platform/core/Calendar.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/Tuning.h"
@@ -30,6 +31,7 @@ GameSession::~GameSession() {
     DisconnectTrace();
     engine_.reset();
     engine::Store::SetCurrent(nullptr);
+    engine::Calendar::SetToday(std::nullopt);
 }
 
 double GameSession::now() const {
@@ -60,6 +62,7 @@ std::optional<int> GameSession::Init(std::string& error) {
     ConnectTrace();
     if (options_.seed)
         engine::Random::InitState(static_cast<int>(*options_.seed));
+    engine::Calendar::SetToday(engine::LocalDate::Parse(options_.date));
     engine_->input().SetScreenSize(options_.width, options_.height);
 
     gameTrace_ = std::make_unique<GameTrace>(*engine_, trace_, dataDir + "/analytics.jsonl");

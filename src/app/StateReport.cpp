@@ -1,6 +1,8 @@
 #include "app/StateReport.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include <string>
@@ -26,6 +28,8 @@
 #include "screens/ContinueGameController.h"
 #include "screens/ResultScreenAnim.h"
 #include "screens/ResultScreenController.h"
+#include "screens/DailyBonusManager.h"
+#include "screens/ShopManager.h"
 
 namespace app {
 
@@ -120,6 +124,27 @@ TraceFields ResultScreenFields(const Brivo::ResultScreenController& result) {
     return f;
 }
 
+// The shop's page, slider factor, price and whether it can be paid, the unlocked cars and switched-on cars
+// as strings of 0 and 1 by car ID, whether a draw runs; the daily bonus's count and last day.
+void AddShopFields(TraceFields& f) {
+    const Brivo::ShopManager* shop = engine::Singleton<Brivo::ShopManager>::Get("ShopManager", false);
+    std::string unlocked, switches;
+    for (int id = 0; shop && id < shop->shopItemsCount; ++id) {
+        unlocked += shop->IsUnlocked(id) ? '1' : '0';
+        switches += shop->IsSwitchedOn(id) ? '1' : '0';
+    }
+    f.Add("shopPage", shop ? Brivo::ToString(shop->currentShopPage) : "none");
+    f.Add("shopFactor", shop ? shop->currentLerpFactor : 0.0f);
+    f.Add("shopPrice", shop ? shop->currentUnlockRandomPrice : 0);
+    f.Add("shopAffordable", shop && shop->affordable());
+    f.Add("unlockedCars", unlocked);
+    f.Add("switchedOnCars", switches);
+    f.Add("lotteryRunning", shop && shop->lotteryRunning());
+    f.Add("dailyBonusIndex", Brivo::DailyBonusManager::dailyBonusRewardIndex());
+    const std::optional<engine::LocalDate> day = Brivo::DailyBonusManager::lastBonusDay();
+    f.Add("dailyBonusLastDate", day ? day->ToString() : std::string());
+}
+
 }  // namespace
 
 TraceFields StateReport::Build() const {
@@ -156,6 +181,7 @@ TraceFields StateReport::Build() const {
         if (const auto* result =
                 engine::Singleton<ResultScreenController>::Get("ResultScreenController", false))
             f.Add("resultScreen", ResultScreenFields(*result));
+    AddShopFields(f);
     return f;
 }
 

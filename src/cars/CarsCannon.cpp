@@ -24,12 +24,13 @@
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 #include "platform/render/SkidMarks.h"
-#include "platform/store/ObscuredPrefs.h"
 #include "platform/ui/Text.h"
 #include "presentation/FallingBallSfxManager.h"
 #include "presentation/Vibration.h"
 #include "scoring/CoinsController.h"
 #include "scoring/ComboController.h"
+#include "screens/DailyBonusManager.h"
+#include "screens/ShopManager.h"
 
 namespace Brivo {
 
@@ -114,7 +115,15 @@ engine::Routine CarsCannon::StartCor() {
     co_await engine::WaitForSecondsRealtime(kMainMenuDelay);
     ShowBoard(Board::mainMenu);
     co_await engine::WaitForSecondsRealtime(kAfterMenuWait);
-    // The daily bonus is offered here once it exists; when it shows, it is the one that allows input.
+    // When the daily bonus opens, its claim is what allows input.
+    BoardManager* boards = BoardManager::Instance();
+    if (boards && boards->CurrentBoardIs(Board::mainMenu)) {
+        DailyBonusManager* bonus = DailyBonusManager::Instance();
+        if (bonus && bonus->TryToShowDailyBonus()) {
+            startRoutineDone_ = true;
+            co_return;
+        }
+    }
     co_await engine::WaitForSecondsRealtime(kInputAfterMenu);
     allowInput = true;
     startRoutineDone_ = true;
@@ -378,28 +387,12 @@ void CarsCannon::ResetAllCarsAndInitQueueAtLevelLoadIsDone() {
     }
 }
 
-int CarsCannon::GetEnabledRandomCarID() {
-    if (enabledSkins_.empty())
-        return 0;
-    return enabledSkins_[static_cast<std::size_t>(
-        engine::Random::Range(0, static_cast<int>(enabledSkins_.size())))];
-}
-
 void CarsCannon::SetRandomCarBodys() {
-    // The skins the store holds as unlocked ("c" + id; car 0 always) and switched on ("sis" + id; on by
-    // default for car 0 only).
-    enabledSkins_.clear();
-    for (int id = 0; id < carSkinsCount; ++id) {
-        const std::string suffix = std::to_string(id);
-        const bool unlocked = id == 0 || engine::ObscuredPrefs::GetInt("c" + suffix, 0) == 1;
-        const bool switchedOn = engine::ObscuredPrefs::GetInt("sis" + suffix, id == 0 ? 1 : 0) == 1;
-        if (unlocked && switchedOn)
-            enabledSkins_.push_back(id);
-    }
+    ShopManager* shop = ShopManager::Instance();
     const std::size_t n =
         std::min(carsBufor.size(), static_cast<std::size_t>(buforLength > 0 ? buforLength : 0));
     for (std::size_t i = 0; i < n; ++i)
-        carsBufor[i]->SetCarBody(GetEnabledRandomCarID());
+        carsBufor[i]->SetCarBody(shop ? shop->GetUnlockedRandomCarID(true) : 0);
 }
 
 void CarsCannon::ClearCarsQueue() {
@@ -477,7 +470,8 @@ engine::Vector3 CarsCannon::QueueSlotPosition(const engine::Transform* spawnPoin
 }
 
 void CarsCannon::HandleLevelLoadStarts() {
-    // The shop refreshes its unlocked skins here once it exists; until then the store's switches are read.
+    if (ShopManager* shop = ShopManager::Instance())
+        shop->UpdateUnlockedItems();
     SetRandomCarBodys();
 }
 

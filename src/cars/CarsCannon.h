@@ -54,8 +54,6 @@ class CarsCannon : public engine::Behaviour {
     int crashedCars = 0;
     // The renderer whose marks are cleared when a level unloads; found on start unless set before.
     engine::SkidMarks* skidMarks = nullptr;
-    // How many skins the car template carries; bodies are drawn among the unlocked and switched-on ones.
-    int carSkinsCount = 0;
 
     static constexpr float kMainMenuDelay = 1.1f;
     // Game time is a float: nine frames at 60 Hz may add up to a rounding error short of the 0.15 s, which
@@ -101,8 +99,6 @@ class CarsCannon : public engine::Behaviour {
     int PlatformCount() const;
     // Queue slot `index` measured from `spawnPoint`.
     engine::Vector3 QueueSlotPosition(const engine::Transform* spawnPoint, int index) const;
-    // A body drawn among the unlocked and switched-on skins held by the store; 0 when none is.
-    int GetEnabledRandomCarID();
     bool startRoutineDone() const { return startRoutineDone_; }
 
   private:
@@ -112,7 +108,6 @@ class CarsCannon : public engine::Behaviour {
     engine::Routine EnableAllowInputCor();
     engine::Routine ExitAllCarsCor(int chunk);
 
-    std::vector<int> enabledSkins_;
     bool startRoutineDone_ = false;
 };
 

@@ -194,7 +194,6 @@ GameObject* CreateCarsCannon(Transform* parent, Text* wowText, Brivo::GuiRectAni
     cannon->firstCarObject = Instantiate(Resources::Load(kCarPrefab), cannonObject->transform());
     cannon->wowTxtText = wowText;
     cannon->wowTxtAnim = wowAnim;
-    cannon->carSkinsCount = static_cast<int>(kSkins.size());
     // The widest lot (32 places) plus a full queue plus the cars still leaving the previous platform.
     cannon->buforLength = 32 + cannon->carsQueueCount + 8;
     return cannonObject;

@@ -8,12 +8,14 @@
 #include <string>
 #include <string_view>
 
+#include "cars/CarsCannon.h"
+#include "content/DailyBonusContent.h"
 #include "content/LookContent.h"
 #include "content/ScoringContent.h"
 #include "content/ScreensContent.h"
+#include "content/ShopContent.h"
 #include "content/SoundBank.h"
 #include "content/UiBuilder.h"
-#include "content/UiPulse.h"
 #include "flow/BoardAnim.h"
 #include "flow/BoardManager.h"
 #include "flow/GameManager.h"
@@ -29,6 +31,9 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "presentation/FallingBallSfxManager.h"
+#include "presentation/HandAnim.h"
+#include "presentation/LoadingTxtAnim.h"
+#include "presentation/TapToPlayAnim.h"
 #include "services/EventManager.h"
 #include "services/GameAds.h"
 #include "services/PluginsBinding.h"
@@ -193,9 +198,20 @@ MainMenuParts BuildMainMenu(Transform* canvas, Brivo::FallingBallSfxManager* sfx
     board.anim->guiRectAnims.emplace_back(Slide(hint, Direction::down));
     GameObject* pulse = Element("TapToPlayText", hint->transform(), {0, 30}, {800, 110});
     AddText(pulse, "TAP TO PLAY", 96, Color::white(), true)->outline = true;
-    pulse->AddComponent<UiPulse>();
+    pulse->AddComponent<Brivo::TapToPlayAnim>();
+    // The hand taps: resting above the text's foot, then pressed down with a ring where it touches.
+    auto* tapping = hint->AddComponent<Brivo::HandAnim>();
     GameObject* hand = Element("Hand", hint->transform(), {0, -80}, {110, 110});
-    AddImage(hand, Color::white(), s.hand)->raycastTarget = false;
+    Image* handUp = AddImage(hand, Color::white(), s.hand);
+    handUp->raycastTarget = false;
+    tapping->frame0.emplace_back(handUp);
+    GameObject* pressed = Element("HandPressed", hint->transform(), {4, -92}, {100, 100});
+    Image* handDown = AddImage(pressed, Color::white(), s.hand);
+    handDown->raycastTarget = false;
+    GameObject* touch = Element("Touch", hint->transform(), {-8, -52}, {70, 70});
+    Image* ring = AddImage(touch, Color(1, 1, 1, 0.7f), s.ring);
+    ring->raycastTarget = false;
+    tapping->frame1 = {handDown, ring};
 
     // The shop button sits right of 70 % of the width between 20 % and 30 % of the height: no run starts
     // there.
@@ -236,7 +252,13 @@ void BuildLoadingScreen(Transform* canvas, const Sprites& s) {
     GameObject* panel = Element("LoadingPanel", board.root->transform(), {0, 0}, {640, 260});
     AddImage(panel, accent, s.pill);
     board.anim->guiRectAnims.emplace_back(Slide(panel, Direction::down));
-    Label("Title", panel->transform(), {0, 0}, {600, 120}, "LOADING...", 84, Color::white(), true);
+    // Left-aligned in a box as wide as the longest text, so the word stays put while the dots come and go.
+    Text* loading =
+        Label("Title", panel->transform(), {0, 0}, {480, 120}, "LOADING", 84, Color::white(), true);
+    loading->alignment = Text::HorizontalAlignment::Left;
+    auto* dots = loading->gameObject()->AddComponent<Brivo::LoadingTxtAnim>();
+    dots->txt = "LOADING";
+    dots->suffixes = {"", ".", "..", "..."};
 }
 
 struct FrameSpec {
@@ -294,11 +316,9 @@ void BuildMainScene(Scene&) {
     const PraiseParts praise = BuildGameplay(canvas, sprites);
     const Vector2 popup{900, 1000};
     BuildFrame({Board::continueGamePopup, "CONTINUE?", popup, Direction::up, true}, canvas, sprites);
-    BuildFrame({Board::shop, "SHOP", {1000, 1500}, Direction::right, false}, canvas, sprites);
     BuildLoadingScreen(canvas, sprites);
     BuildFrame({Board::resultScreen, "LEVEL COMPLETE", {960, 1300}, Direction::up, false}, canvas, sprites);
     BuildFrame({Board::waitForPM, "PLEASE WAIT", {800, 500}, Direction::down, false}, canvas, sprites);
-    BuildFrame({Board::dailyBonus, "DAILY BONUS", {960, 1200}, Direction::up, false}, canvas, sprites);
     BuildFrame({Board::rateMePopup, "RATE US", popup, Direction::down, true}, canvas, sprites);
     BuildFrame({Board::loadingAd, "LOADING AD", {800, 500}, Direction::down, false}, canvas, sprites);
 
@@ -316,7 +336,10 @@ void BuildMainScene(Scene&) {
     BuildScoring(managers->transform(), canvas);
     BuildScreens(managers->transform(), canvas);
     CreateExplosionManager(managers->transform());
-    CreateCarsCannon(managers->transform(), praise.text, praise.anim);
+    GameObject* cannon = CreateCarsCannon(managers->transform(), praise.text, praise.anim);
+    GameObject* carTemplate = cannon->GetComponent<Brivo::CarsCannon>()->firstCarObject;
+    const auto carPictures = BuildShop(canvas, managers->transform(), carTemplate);
+    BuildDailyBonus(canvas, managers->transform(), carPictures);
     // After the cannon: the camera hears a finished load after the cannon has found the new level, whose
     // first platform it then asks the cannon for.
     BuildLook(cameraObject, managers);

@@ -68,8 +68,16 @@ void CoinModel(const std::string& name, Transform* parent, const std::shared_ptr
     copy->GetComponent<MeshRenderer>()->SetEnabled(false);
 }
 
-// A pill with a coin icon and the balance.
-void CoinDisplay(Transform* parent, Vector2 position) {
+Transform* Find(Transform* canvas, const char* path) {
+    Transform* found = canvas ? canvas->Find(path) : nullptr;
+    if (!found)
+        Log::Error(std::string("[Zelmo] scoring content: no ") + path + " on the canvas");
+    return found;
+}
+
+}  // namespace
+
+void AddCoinDisplay(Transform* parent, Vector2 position) {
     static const auto pill = Sprite::RoundedRectangle("coinPill", 0.5f);
     static const auto coin = Sprite::Icon("coin");
     GameObject* panel = Element("CoinsPanel", parent, position, {240, 76});
@@ -84,15 +92,6 @@ void CoinDisplay(Transform* parent, Vector2 position) {
     AddText(value, "0", 52, kInk, true);
     value->AddComponent<Brivo::CoinsDisplay>();
 }
-
-Transform* Find(Transform* canvas, const char* path) {
-    Transform* found = canvas ? canvas->Find(path) : nullptr;
-    if (!found)
-        Log::Error(std::string("[Zelmo] scoring content: no ") + path + " on the canvas");
-    return found;
-}
-
-}  // namespace
 
 GameObject* BuildCoin(Transform* parent) {
     static const auto coinMaterial = MakeMaterial("Coin", kGold, Glossy(0.6f));
@@ -129,9 +128,9 @@ void BuildScoring(Transform* managers, Transform* canvas) {
     Transform* strip = Find(canvas, "Board_gameplay/TopStrip");
     Transform* gameplay = Find(canvas, "Board_gameplay");
     if (menuPanel)
-        CoinDisplay(menuPanel, {330, 130});
+        AddCoinDisplay(menuPanel, {330, 130});
     if (strip)
-        CoinDisplay(strip, {350, 0});
+        AddCoinDisplay(strip, {350, 0});
 
     auto* points = GameObject::Create("PointsManager", managers)->AddComponent<Brivo::PointsManager>();
     if (strip) {

@@ -2,6 +2,8 @@
 // with its template "Prefabs/Coin", the near-miss text and the combo indicator.
 #pragma once
 
+#include "platform/core/Math.h"
+
 namespace engine {
 class GameObject;
 class Transform;
@@ -18,5 +20,7 @@ engine::GameObject* BuildCoin(engine::Transform* parent);
 // main menu and gameplay boards, found by name). The currency manager comes first so that it has loaded the
 // balance before the displays read it.
 void BuildScoring(engine::Transform* managers, engine::Transform* canvas);
+// A pill with a coin icon and the balance, kept up to date, centred at `position` in `parent`.
+void AddCoinDisplay(engine::Transform* parent, engine::Vector2 position);
 
 }  // namespace content

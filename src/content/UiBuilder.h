@@ -4,9 +4,11 @@
 #include <memory>
 #include <string>
 
+#include "flow/GuiRectAnim.h"
 #include "platform/core/Math.h"
 
 namespace engine {
+class Button;
 class GameObject;
 class Image;
 struct Sprite;
@@ -27,5 +29,16 @@ engine::Text* AddText(engine::GameObject* object, std::string text, float fontSi
 engine::Text* Label(std::string name, engine::Transform* parent, engine::Vector2 position,
                     engine::Vector2 size, std::string text, float fontSize, engine::Color color,
                     bool bold = false);
+// A button element named after the handler its click calls, drawn as a `sprite` (a pill when null) in
+// `color`.
+engine::Button* AddButton(std::string handlerName, engine::Transform* parent, engine::Vector2 position,
+                          engine::Vector2 size, engine::Color color,
+                          std::shared_ptr<const engine::Sprite> sprite = nullptr);
+// Moves `object` to just after its sibling named `siblingName` (hierarchy order is draw order); at the end
+// when there is none.
+void PlaceAfterSibling(engine::GameObject* object, const std::string& siblingName);
+// Makes an element slide in from, and out to, the screen edge `direction`.
+Brivo::GuiRectAnim* AddSlide(engine::GameObject* object, Brivo::GuiRectAnim::AnimDirection direction,
+                             float speed = 0.5f);
 
 }  // namespace content

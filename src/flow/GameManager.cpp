@@ -15,6 +15,7 @@
 #include "presentation/Vibration.h"
 #include "scoring/CurrencyManager.h"
 #include "screens/ContinueGameController.h"
+#include "screens/ShopManager.h"
 #include "services/EventManager.h"
 #include "services/GameAds.h"
 
@@ -185,6 +186,11 @@ void GameManager::Update() {
     if (IsInTapToPlayZone(engine::Input::pointerPosition(), static_cast<float>(engine::Screen::width()),
                           static_cast<float>(engine::Screen::height())))
         ButtonTapToPlay();
+}
+
+void GameManager::ButtonShowShop() {
+    if (ShopManager* shop = ShopManager::Instance())
+        shop->Show();
 }
 
 void GameManager::ButtonTapToPlay() {

@@ -52,6 +52,8 @@ class GameManager : public engine::Behaviour {
     void StartTransitToAnotherPlatform();
     void EndTransitToAnotherPlatform();
     void ButtonTapToPlay();
+    // The main menu's shop button: opens the car-skin shop.
+    void ButtonShowShop();
 
     // Which screen points start a run from the main menu (pixels, origin at the bottom left).
     static bool IsInTapToPlayZone(engine::Vector2 position, float screenWidth, float screenHeight);

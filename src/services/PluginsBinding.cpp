@@ -5,6 +5,7 @@
 #include "platform/core/Time.h"
 #include "screens/ContinueGameController.h"
 #include "screens/ResultScreenController.h"
+#include "screens/ShopManager.h"
 #include "services/EventManager.h"
 #include "services/GameAds.h"
 
@@ -90,7 +91,8 @@ void PluginsBinding::VideoWatchedWithSuccess() {
                 popup->VideoAdWatchedSuccesfull();
             break;
         case BonusType::addCoins:
-            // TODO(#14): ShopManager::Instance()->AddCoinsForVideo();
+            if (ShopManager* shop = ShopManager::Instance())
+                shop->AddCoinsForVideo();
             break;
         case BonusType::doubleCoins:
             if (ResultScreenController* result = ResultScreenController::Instance())
@@ -149,10 +151,14 @@ engine::Routine PluginsBinding::WaitingScreenTimeOutCor() {
     if (!boards || !boards->CurrentBoardIs(Board::waitForPM))
         co_return;
     HideWaitingScreen();
-    // By the board now shown. TODO(#14): shop -> ShopManager::Instance()->VideoAdFailedOrCancel().
-    if (boards->CurrentBoardIs(Board::continueGamePopup))
+    // By the board now shown.
+    if (boards->CurrentBoardIs(Board::shop)) {
+        if (ShopManager* shop = ShopManager::Instance())
+            shop->VideoAdFailedOrCancel();
+    } else if (boards->CurrentBoardIs(Board::continueGamePopup)) {
         if (ContinueGameController* popup = ContinueGameController::Instance())
             popup->VideoAdFailedOrCancel();
+    }
 }
 
 void PluginsBinding::CallFailureOf(BonusType bonus) {
@@ -162,7 +168,8 @@ void PluginsBinding::CallFailureOf(BonusType bonus) {
                 popup->VideoAdFailedOrCancel();
             break;
         case BonusType::addCoins:
-            // TODO(#14): ShopManager::Instance()->VideoAdFailedOrCancel();
+            if (ShopManager* shop = ShopManager::Instance())
+                shop->VideoAdFailedOrCancel();
             break;
         case BonusType::doubleCoins:
             if (ResultScreenController* result = ResultScreenController::Instance())

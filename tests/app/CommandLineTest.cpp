@@ -87,6 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
                  [](Options& o) {
                      o.screenshots = {{1.5, "a.png"}, {0.0, "dir:b.png"}};
                  }},
+        GoodCase{"--date 2024-02-29", [](Options& o) { o.date = "2024-02-29"; }},
         GoodCase{"--width 64 --height=8192",
                  [](Options& o) {
                      o.width = 64;
@@ -150,8 +151,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"--height 8193", "--height"}, BadCase{"--width=abc", "--width"},
         BadCase{"--screenshot 1.png", "--screenshot"}, BadCase{"--screenshot -1:a.png", "--screenshot"},
         BadCase{"--screenshot x:a.png", "--screenshot"}, BadCase{"--screenshot 2:", "--screenshot"},
-        BadCase{"--levels 3", "--levels needs --autoplay"}, BadCase{"--autoplay --levels 0", "--levels"},
-        BadCase{"--autoplay --levels 1-2", "--levels"},
+        BadCase{"--date 2026-02-29", "--date must be a calendar date"}, BadCase{"--date 14.3.2026", "--date"},
+        BadCase{"prefs list --date 2026-01-01", "--date"}, BadCase{"--levels 3", "--levels needs --autoplay"},
+        BadCase{"--autoplay --levels 0", "--levels"}, BadCase{"--autoplay --levels 1-2", "--levels"},
         BadCase{"--headless=yes", "--headless takes no value"}, BadCase{"--help=x", "--help takes no value"},
         BadCase{"--data-dir=", "--data-dir"}, BadCase{"--trace=", "--trace"},
         BadCase{"fly", "unknown command 'fly'"}, BadCase{"--headless run", "unknown command 'run'"},
@@ -202,10 +204,10 @@ TEST(CommandLine, HelpAfterEndOfOptionsIsAValue) {
 TEST(CommandLine, UsageDocumentsEveryOptionAndCommand) {
     const std::string usage = UsageText();
     for (const char* word :
-         {"--headless", "--data-dir", "--config", "--seed",        "--dt",       "--frames",
-          "--seconds",  "--script",   "--trace",  "--autoplay",    "--levels",   "--screenshot",
-          "--width",    "--height",   "--help",   "--version",     "--obscured", "--level ",
-          "--json",     "prefs list", "get KEY",  "set KEY VALUE", "reset",      "layout"}) {
+         {"--headless", "--data-dir",    "--config",   "--seed",     "--dt",         "--frames", "--seconds",
+          "--script",   "--trace",       "--autoplay", "--levels",   "--screenshot", "--width",  "--height",
+          "--date",     "--help",        "--version",  "--obscured", "--level ",     "--json",   "prefs list",
+          "get KEY",    "set KEY VALUE", "reset",      "layout"}) {
         EXPECT_NE(usage.find(word), std::string::npos) << word;
     }
     EXPECT_EQ(UsageHint().find('\n'), std::string::npos);

@@ -8,7 +8,6 @@
 #include "level/Train.h"
 #include "platform/core/Input.h"
 #include "platform/physics/Collider.h"
-#include "platform/store/ObscuredPrefs.h"
 #include "scoring/CurrencyManager.h"
 #include "scoring/NearMissAnimManager.h"
 
@@ -65,19 +64,6 @@ TEST_F(CannonTest, StartRoutineShowsLoadingThenMenuAndAllowsInputLater) {
     // A fresh install has only car 0 switched on.
     for (const Car* car : w.cannon->carsBufor)
         EXPECT_EQ(car->carID, 0);
-}
-
-TEST_F(CannonTest, BodiesComeFromTheUnlockedAndSwitchedOnSkins) {
-    World w;
-    w.StepSeconds(2.0);
-    // Car 3 is unlocked and on, car 5 is on but locked, car 0 switched off.
-    engine::ObscuredPrefs::SetInt("c3", 1);
-    engine::ObscuredPrefs::SetInt("sis3", 1);
-    engine::ObscuredPrefs::SetInt("sis5", 1);
-    engine::ObscuredPrefs::SetInt("sis0", 0);
-    w.cannon->SetRandomCarBodys();
-    for (const Car* car : w.cannon->carsBufor)
-        EXPECT_EQ(car->carID, 3);
 }
 
 TEST_F(CannonTest, LoadFillsTheQueueInSlotsBehindTheSpawnPoint) {

@@ -51,7 +51,6 @@ class World {
         cannon = cannonObject->AddComponent<Brivo::CarsCannon>();
         cannon->firstCarObject =
             engine::Instantiate(engine::Resources::Load(content::kCarPrefab), cannonObject->transform());
-        cannon->carSkinsCount = static_cast<int>(content::CarSkinCount());
         cannon->buforLength = 50;
         if (loadLevel) {
             levels = engine::GameObject::Create("LevelManager")->AddComponent<Brivo::LevelManager>();

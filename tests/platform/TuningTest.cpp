@@ -23,7 +23,8 @@ TEST_F(TuningTest, ValuesComeFromTheFileAndDefaultsFillTheGaps) {
     ASSERT_TRUE(Tuning::LoadText(R"({
         // comments are allowed
         "camera": {"gamePlay": {"offset": [0, 40.5, -30], "speed": 2.5}},
-        "pool": {"size": 48}
+        "pool": {"size": 48},
+        "shop": {"prices": [0, 500, 1500], "curve": [0, 0.05, 1, 0.4]}
     })",
                                  "t.json", error))
         << error;
@@ -31,13 +32,17 @@ TEST_F(TuningTest, ValuesComeFromTheFileAndDefaultsFillTheGaps) {
     EXPECT_FLOAT_EQ(Tuning::GetFloat("camera.gamePlay.speed", 9), 2.5f);
     EXPECT_EQ(Tuning::GetInt("pool.size", 1), 48);
     EXPECT_FLOAT_EQ(Tuning::GetFloat("camera.gameOver.speed", 9), 9.0f);
+    EXPECT_EQ(Tuning::GetInts("shop.prices", {7}), (std::vector<int>{0, 500, 1500}));
+    EXPECT_EQ(Tuning::GetFloats("shop.curve", {}), (std::vector<float>{0, 0.05f, 1, 0.4f}));
+    EXPECT_EQ(Tuning::GetInts("shop.missing", {7, 8}), (std::vector<int>{7, 8}));
     EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(TuningTest, WrongKindsKeepTheDefaultAndAreReportedOnce) {
     std::string error;
     ASSERT_TRUE(
-        Tuning::LoadText(R"({"a": "fast", "b": [1, 2], "c": 2.5, "d": [1, "x", 3]})", "t.json", error));
+        Tuning::LoadText(R"({"a": "fast", "b": [1, 2], "c": 2.5, "d": [1, "x", 3], "e": [1, 2.5], "f": []})",
+                         "t.json", error));
     struct Case {
         const char* key;
         const char* kind;
@@ -47,9 +52,12 @@ TEST_F(TuningTest, WrongKindsKeepTheDefaultAndAreReportedOnce) {
     EXPECT_EQ(Tuning::GetVector3("b", {1, 1, 1}), (Vector3{1, 1, 1}));
     EXPECT_EQ(Tuning::GetInt("c", 4), 4);
     EXPECT_EQ(Tuning::GetVector3("d", {}), (Vector3{}));
-    ASSERT_EQ(errors.size(), 4u);
-    for (const Case c : {Case{"'a'", "a number"}, Case{"'b'", "three numbers"}, Case{"'c'", "a whole number"},
-                         Case{"'d'", "three numbers"}}) {
+    EXPECT_EQ(Tuning::GetInts("e", {3}), (std::vector<int>{3}));
+    EXPECT_EQ(Tuning::GetFloats("f", {2}), (std::vector<float>{2}));
+    ASSERT_EQ(errors.size(), 6u);
+    for (const Case c :
+         {Case{"'a'", "a number"}, Case{"'b'", "three numbers"}, Case{"'c'", "a whole number"},
+          Case{"'d'", "three numbers"}, Case{"'e'", "whole numbers"}, Case{"'f'", "list of numbers"}}) {
         bool found = false;
         for (const std::string& e : errors)
             found |= e.find(c.key) != std::string::npos && e.find(c.kind) != std::string::npos &&

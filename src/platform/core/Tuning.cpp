@@ -53,17 +53,29 @@ void Flatten(const nlohmann::json& node, const std::string& path, Values& out) {
     out.others.insert(path);
 }
 
-// The numbers at `key` when there are `count` of them; otherwise null, and a wrong kind is reported once.
+// The numbers at `key` when there are `count` of them (any number for kAnyCount); otherwise null, and a
+// wrong kind is reported once.
+constexpr std::size_t kAnyCount = 0;
 const std::vector<double>* Find(std::string_view key, std::size_t count, const char* expected) {
     Values& v = State();
     auto it = v.numbers.find(key);
-    if (it != v.numbers.end() && it->second.size() == count)
+    if (it != v.numbers.end() && (count == kAnyCount || it->second.size() == count))
         return &it->second;
     bool present = it != v.numbers.end() || v.others.count(key) > 0;
     if (present && v.reported.insert(std::string(key)).second)
         Log::Error("tuning: " + v.origin + ": '" + std::string(key) + "' must be " + expected +
                    "; the built-in value is used");
     return nullptr;
+}
+
+bool IsWhole(double value) {
+    return value == std::floor(value) && std::fabs(value) <= 1e9;
+}
+
+void ReportOnce(std::string_view key, const char* expected) {
+    if (State().reported.insert(std::string(key)).second)
+        Log::Error("tuning: " + State().origin + ": '" + std::string(key) + "' must be " + expected +
+                   "; the built-in value is used");
 }
 
 }  // namespace
@@ -113,10 +125,8 @@ int Tuning::GetInt(std::string_view key, int def) {
     if (!n)
         return def;
     double value = (*n)[0];
-    if (value != std::floor(value) || std::fabs(value) > 1e9) {
-        if (State().reported.insert(std::string(key)).second)
-            Log::Error("tuning: " + State().origin + ": '" + std::string(key) +
-                       "' must be a whole number; the built-in value is used");
+    if (!IsWhole(value)) {
+        ReportOnce(key, "a whole number");
         return def;
     }
     return static_cast<int>(value);
@@ -130,6 +140,38 @@ Vector3 Tuning::GetVector3(std::string_view key, Vector3 def) {
         if (!std::isfinite(d))
             return def;
     return {static_cast<float>((*n)[0]), static_cast<float>((*n)[1]), static_cast<float>((*n)[2])};
+}
+
+std::vector<float> Tuning::GetFloats(std::string_view key, std::vector<float> def) {
+    const std::vector<double>* n = Find(key, kAnyCount, "a list of numbers");
+    if (!n)
+        return def;
+    std::vector<float> values;
+    values.reserve(n->size());
+    for (double d : *n) {
+        if (!std::isfinite(d)) {
+            ReportOnce(key, "a list of numbers");
+            return def;
+        }
+        values.push_back(static_cast<float>(d));
+    }
+    return values;
+}
+
+std::vector<int> Tuning::GetInts(std::string_view key, std::vector<int> def) {
+    const std::vector<double>* n = Find(key, kAnyCount, "a list of whole numbers");
+    if (!n)
+        return def;
+    std::vector<int> values;
+    values.reserve(n->size());
+    for (double d : *n) {
+        if (!IsWhole(d)) {
+            ReportOnce(key, "a list of whole numbers");
+            return def;
+        }
+        values.push_back(static_cast<int>(d));
+    }
+    return values;
 }
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/Math.h"
 
@@ -20,6 +21,10 @@ class Tuning {
     static float GetFloat(std::string_view key, float def);
     static int GetInt(std::string_view key, int def);
     static Vector3 GetVector3(std::string_view key, Vector3 def);
+    // A list of any length (a designer's table: prices, page ranges, a curve's keys); `def` unless the key
+    // holds a non-empty list of numbers (whole numbers for GetInts).
+    static std::vector<float> GetFloats(std::string_view key, std::vector<float> def);
+    static std::vector<int> GetInts(std::string_view key, std::vector<int> def);
 };
 
 }  // namespace engine

@@ -99,6 +99,9 @@ ShapeStyle StyleOf(const Sprite* sprite) {
                          : sprite->name == "lock" ? Shaders::kModeLock
                                                   : Shaders::kModeEllipse;
             break;
+        case Sprite::Shape::Picture:
+            style.mode = Shaders::kModePicture;
+            break;
     }
     return style;
 }
@@ -511,6 +514,9 @@ void Renderer::Impl::CollectInterface() {
 
 void Renderer::Impl::AddImage(const UiDrawItem& item) {
     const Image& image = *item.image;
+    // TODO(#14): pictures of 3D models are drawn once the renderer takes them (next change).
+    if (image.sprite && image.sprite->shape == Sprite::Shape::Picture)
+        return;
     Rect r = item.screenRect;
     if (image.preserveAspect && image.sprite) {
         const float side = std::min(r.width, r.height);

@@ -45,6 +45,7 @@ class Shaders {
         kModeStar = 7,
         kModeHand = 8,
         kModeLock = 9,
+        kModePicture = 10,
     };
 
     // Uniform locations of the programs (-1 when the compiler dropped one).

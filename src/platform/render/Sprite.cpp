@@ -33,5 +33,14 @@ std::shared_ptr<const Sprite> Sprite::Ring(std::string name, float thickness) {
 std::shared_ptr<const Sprite> Sprite::Icon(std::string name) {
     return Make(std::move(name), Shape::Icon, 0, 0.2f);
 }
+std::shared_ptr<const Sprite> Sprite::Picture(std::string name, std::shared_ptr<const MeshSet> model,
+                                              PictureView view) {
+    auto sprite = std::make_shared<Sprite>();
+    sprite->name = std::move(name);
+    sprite->shape = Shape::Picture;
+    sprite->model = std::move(model);
+    sprite->view = view;
+    return sprite;
+}
 
 }  // namespace engine

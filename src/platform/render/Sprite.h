@@ -1,10 +1,13 @@
-// A named 2D picture that the renderer draws procedurally (there are no bitmaps): a plain or rounded
-// rectangle, a circle, a ring, or an icon chosen by name. Sprites never change once made; images and sprite
-// renderers share them as std::shared_ptr<const Sprite>, and a null sprite draws as a plain rectangle.
+// A named 2D picture that the renderer draws procedurally (there are no bitmap files): a plain or rounded
+// rectangle, a circle, a ring, an icon chosen by name, or a picture of a 3D model that the renderer takes
+// once and keeps. Sprites never change once made; images and sprite renderers share them as
+// std::shared_ptr<const Sprite>, and a null sprite draws as a plain rectangle.
 #pragma once
 
 #include <memory>
 #include <string>
+
+#include "platform/render/MeshSet.h"
 
 namespace engine {
 
@@ -15,6 +18,8 @@ struct Sprite {
         Circle,            // the ellipse inscribed in the rectangle
         Ring,              // that ellipse's outer band, `thickness` wide
         Icon,              // a picture the renderer knows by `name`: "coin", "hand", "star", "lock", ...
+        Picture,           // `model` seen as `view` says, on a transparent ground; the image's colour
+                           // multiplies it (white: as modelled, black: a silhouette)
     };
 
     std::string name;
@@ -23,12 +28,17 @@ struct Sprite {
     float cornerRadius = 0;
     // Fraction of the outer radius, 0..1 (1 fills the circle).
     float thickness = 0.2f;
+    // Picture only.
+    std::shared_ptr<const MeshSet> model;
+    PictureView view;
 
     static std::shared_ptr<const Sprite> Rectangle(std::string name);
     static std::shared_ptr<const Sprite> RoundedRectangle(std::string name, float cornerRadius);
     static std::shared_ptr<const Sprite> Circle(std::string name);
     static std::shared_ptr<const Sprite> Ring(std::string name, float thickness);
     static std::shared_ptr<const Sprite> Icon(std::string name);
+    static std::shared_ptr<const Sprite> Picture(std::string name, std::shared_ptr<const MeshSet> model,
+                                                 PictureView view = {});
 };
 
 }  // namespace engine
