@@ -9,6 +9,7 @@
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 #include "platform/store/ObscuredPrefs.h"
+#include "platform/store/SaveScope.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "presentation/FallingBallSfxManager.h"
@@ -131,23 +132,26 @@ void DailyBonusManager::ButtonGet() {
     const int claimed = NextRewardSlot();
     const int coins = IntAt(rewardCoinsValue, claimed);
     const int carID = IntAt(rewardUnlockCarIDValue, claimed);
-    // Everything the claim earns is written first and committed in one save below.
-    SetDailyBonusRewardIndex(dailyBonusRewardIndex() + 1);
-    engine::ObscuredPrefs::SetInt(kLastDayKey, engine::Calendar::Today().ToNumber());
-    if (carID > 0) {
-        // A car already owned (the row has come round again) keeps the switch the player chose.
-        ShopManager* shop = ShopManager::Instance();
-        if (shop && !shop->IsUnlocked(carID)) {
-            shop->Unlock(carID, false);
-            if (CarsCannon* cannon = CarsCannon::Instance())
-                cannon->SetRandomCarBodys();
+    // Everything the claim earns is one commit.
+    {
+        engine::SaveScope claim;
+        SetDailyBonusRewardIndex(dailyBonusRewardIndex() + 1);
+        engine::ObscuredPrefs::SetInt(kLastDayKey, engine::Calendar::Today().ToNumber());
+        if (carID > 0) {
+            // A car already owned (the row has come round again) keeps the switch the player chose.
+            ShopManager* shop = ShopManager::Instance();
+            if (shop && !shop->IsUnlocked(carID)) {
+                shop->Unlock(carID);
+                if (CarsCannon* cannon = CarsCannon::Instance())
+                    cannon->SetRandomCarBodys();
+            }
         }
+        if (coins > 0) {
+            if (CurrencyManager* currency = CurrencyManager::Instance())
+                currency->AddCoin(coins, false);
+        }
+        engine::ObscuredPrefs::Save();
     }
-    if (coins > 0) {
-        if (CurrencyManager* currency = CurrencyManager::Instance())
-            currency->AddCoin(coins, false);
-    }
-    engine::ObscuredPrefs::Save();
     claimRunning_ = true;
     StartRoutine("GetAnimCor", GetAnimCor(claimed));
 }

@@ -13,6 +13,7 @@
 #include "platform/core/Transform.h"
 #include "platform/render/Sprite.h"
 #include "platform/store/ObscuredPrefs.h"
+#include "platform/store/SaveScope.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -190,28 +191,27 @@ bool ShopManager::AnySwitchOn() const {
     return false;
 }
 
-void ShopManager::StoreSwitch(int carID, bool on, bool saveNow) {
+void ShopManager::StoreSwitch(int carID, bool on) {
     engine::ObscuredPrefs::SetInt(SwitchKey(carID), on ? 1 : 0);
-    if (saveNow)
-        engine::ObscuredPrefs::Save();
+    engine::ObscuredPrefs::Save();
 }
 
-void ShopManager::Unlock(int carID, bool saveNow) {
+void ShopManager::Unlock(int carID) {
     if (!initialized)
         Init();
     if (carID < 0 || carID >= shopItemsCount) {
         engine::Log::Error("[Zelmo] ShopManager: there is no car " + std::to_string(carID) + " to unlock");
         return;
     }
+    engine::SaveScope unlock;
     engine::ObscuredPrefs::SetInt(UnlockKey(carID), 1);
     if (GuiSwitch* sw = At(shopSwitches, carID)) {
         sw->gameObject()->SetActive(true);
         sw->Enable();
-        StoreSwitch(carID, true, false);
+        StoreSwitch(carID, true);
     }
     UpdateUnlockedItems();
-    if (saveNow)
-        engine::ObscuredPrefs::Save();
+    engine::ObscuredPrefs::Save();
 }
 
 void ShopManager::UpdateUnlockedItems() {
@@ -417,7 +417,7 @@ void ShopManager::Button_ItemOnSlider(int itemID) {
     if (!sw)
         return;
     sw->Switch();
-    StoreSwitch(itemID, sw->switchEnabled, true);
+    StoreSwitch(itemID, sw->switchEnabled);
     pendingSwitchCheck_ = itemID;
     StartRoutine("CheckIfAnyCarIsEnabled", CheckIfAnyCarIsEnabledCor(itemID));
 }
@@ -438,7 +438,7 @@ void ShopManager::CheckIfAnyCarIsEnabled(int itemID) {
     if (!sw)
         return;
     sw->Enable();
-    StoreSwitch(itemID, true, true);
+    StoreSwitch(itemID, true);
 }
 
 void ShopManager::ButtonBuyRandom() {
@@ -449,6 +449,9 @@ void ShopManager::ButtonBuyRandom() {
     if (GetLockedCarsOnCurrentPage() == 0)
         return;
     blockShopButtons = true;
+    // The coins and the car they draw are committed together: the draw runs to its first wait at once and
+    // records its car there.
+    engine::SaveScope draw;
     currency->SpendCoint(currentUnlockRandomPrice);
     if (BoardManager* boards = BoardManager::Instance())
         boards->HideControlls();
@@ -468,7 +471,7 @@ engine::Routine ShopManager::LotteryRandomCor() {
         carIDToUnlock = GetLockedRandomCarIDOnCurrentPage();
         values_.push_back(carIDToUnlock);
     }
-    // Committed with the coins just spent: whatever ends the run from here, the car is not lost.
+    // Joined to the commit of the coins just spent: whatever ends the run from here, the car is not lost.
     engine::ObscuredPrefs::SetInt(kPendingUnlockKey, carIDToUnlock);
     engine::ObscuredPrefs::Save();
 
@@ -498,9 +501,12 @@ engine::Routine ShopManager::LotteryRandomCor() {
         PlayBlink(kFinalBlinkPitch);
         co_await engine::WaitForSecondsRealtime(kFinalBlinkWait);
     }
-    Unlock(carIDToUnlock, false);
-    engine::ObscuredPrefs::DeleteKey(kPendingUnlockKey);
-    engine::ObscuredPrefs::Save();
+    {
+        engine::SaveScope handOver;
+        Unlock(carIDToUnlock);
+        engine::ObscuredPrefs::DeleteKey(kPendingUnlockKey);
+        engine::ObscuredPrefs::Save();
+    }
     UpdateUnlockedItems();
     UpdatePageMarker();
     co_await engine::WaitForSecondsRealtime(kAfterUnlockWait);

@@ -107,9 +107,9 @@ class ShopManager : public engine::Behaviour {
     void AddCoinsForVideo();
     void VideoAdFailedOrCancel();
     bool IsUnlocked(int carID) const;
-    // Unlocks a car and switches it on; `saveNow` commits the store at once (a caller that writes more
-    // belonging to the same moment commits it all together).
-    void Unlock(int carID, bool saveNow = true);
+    // Unlocks a car and switches it on: a save point (a caller that earns more at the same moment opens an
+    // engine::SaveScope around it all).
+    void Unlock(int carID);
     void UpdateUnlockedItems();
     int GetUnlockedRandomCarID(bool onlyEnabled);
     int GetCoinValueTriggerToOpenShop();
@@ -135,7 +135,7 @@ class ShopManager : public engine::Behaviour {
     void Init();
     void ApplyStoredSwitch(int carID);
     void CompletePendingUnlock();
-    void StoreSwitch(int carID, bool on, bool saveNow);
+    void StoreSwitch(int carID, bool on);
     bool AnySwitchOn() const;
     void SetField(int carID, engine::Color field, engine::Color picture);
     float PointerCanvasX() const;
