@@ -26,9 +26,9 @@
 #include "scoring/CurrencyManager.h"
 #include "scoring/PointsManager.h"
 #include "screens/ContinueGameController.h"
+#include "screens/DailyBonusManager.h"
 #include "screens/ResultScreenAnim.h"
 #include "screens/ResultScreenController.h"
-#include "screens/DailyBonusManager.h"
 #include "screens/ShopManager.h"
 
 namespace app {

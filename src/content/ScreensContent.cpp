@@ -7,6 +7,7 @@
 
 #include "content/UiBuilder.h"
 #include "content/UiConfetti.h"
+#include "flow/GameManager.h"
 #include "flow/GuiRectAnim.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -226,7 +227,9 @@ void BuildResultScreen(Transform* managers, Transform* canvas, const Sprites& s)
     Button* shop =
         MakeButton("ButtonShowShop", item->transform(), {90, -35}, {460, 110}, Color::Hex(0xBA68C8), s);
     Label("Label", shop->transform(), {0, 0}, {420, 60}, "OPEN SHOP", 50, Color::white(), true);
-    // TODO(#14): shop->onClick.Add(GameManager::Instance(), &GameManager::ButtonShowShop);
+    if (Transform* game = managers->Find("GameManager"))
+        shop->onClick.Add(game->gameObject()->GetComponent<Brivo::GameManager>(),
+                          &Brivo::GameManager::ButtonShowShop);
     result->newItemObject = Slide(item, Direction::right);
 
     // The slot slides; the button inside it is raised above the banner strip as it starts to show.

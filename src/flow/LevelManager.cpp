@@ -14,6 +14,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "screens/ResultScreenController.h"
+#include "screens/ShopManager.h"
 
 namespace Brivo {
 
@@ -198,8 +199,10 @@ void LevelManager::HandleGameWin() {
 engine::Routine LevelManager::GameWinCor() {
     co_await engine::WaitForSecondsRealtime(kStepWait);
     ResultScreenController* result = ResultScreenController::Instance();
-    // TODO(#14): const int itemID = ShopManager::Instance()->UnlockedNewItem();
-    //            if (itemID != -1 && result) result->InitNewItem(itemID);
+    const ShopManager* shop = ShopManager::Instance();
+    const int itemID = shop ? shop->UnlockedNewItem() : -1;
+    if (itemID != -1 && result)
+        result->InitNewItem(itemID);
     if (result)
         result->Show();
 }

@@ -15,6 +15,7 @@
 #include "presentation/FallingBallSfxManager.h"
 #include "scoring/CurrencyManager.h"
 #include "scoring/PointsManager.h"
+#include "screens/DailyBonusManager.h"
 #include "screens/ResultScreenController.h"
 #include "screens/TapToNextButton.h"
 #include "services/GameAds.h"
@@ -32,9 +33,10 @@ bool ResultIsCurrent() {
     return boards && boards->CurrentBoardIs(Board::resultScreen);
 }
 
-// TODO(#14): DailyBonusManager::TryToShowDailyBonus() answers here whether the daily bonus opened.
+// Whether the daily bonus opened over the result screen.
 bool TryToShowDailyBonus() {
-    return false;
+    DailyBonusManager* bonus = DailyBonusManager::Instance();
+    return bonus && bonus->TryToShowDailyBonus();
 }
 
 void AfterShowResult() {

@@ -17,6 +17,7 @@
 #include "screens/RateMeController.h"
 #include "screens/ResultPageParticleController.h"
 #include "screens/ResultScreenAnim.h"
+#include "screens/ShopManager.h"
 #include "services/PluginsBinding.h"
 
 namespace Brivo {
@@ -57,9 +58,9 @@ ResultScreenController* ResultScreenController::Instance() {
 }
 
 int ResultScreenController::CoinTrigger() {
-    // TODO(#14): ShopManager::Instance()->GetCoinValueTriggerToOpenShop(); with no shop nothing can be
-    // bought.
-    return std::numeric_limits<int>::max();
+    // With no shop nothing can be bought.
+    ShopManager* shop = ShopManager::Instance();
+    return shop ? shop->GetCoinValueTriggerToOpenShop() : std::numeric_limits<int>::max();
 }
 
 bool ResultScreenController::BalanceBelowTrigger() {
@@ -92,11 +93,14 @@ void ResultScreenController::Show() {
 void ResultScreenController::InitNewItem(int itemID) {
     showNewItem = true;
     newItemID = itemID;
-    // TODO(#14): newItemImage->sprite = ShopManager::Instance()->GetItemSprite(itemID);
+    const ShopManager* shop = ShopManager::Instance();
+    if (engine::Image* image = newItemImage.get(); image && shop)
+        image->sprite = shop->GetItemSprite(itemID);
 }
 
 engine::Routine ResultScreenController::ShowCor() {
-    // TODO(#14): ShopManager::Instance()->UpdateUnlockedItems();
+    if (ShopManager* shop = ShopManager::Instance())
+        shop->UpdateUnlockedItems();
     const int level = LevelManager::currentLevelID() + 1;
     if (ResultScreenAnim* anim = resultScreenAnim.get())
         SetText(anim->coinsTxt, std::to_string(RunCoins()));

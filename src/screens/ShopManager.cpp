@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cars/CarsCannon.h"
+#include "flow/GuiRectAnim.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
@@ -23,6 +24,8 @@
 #include "presentation/GuiSwitch.h"
 #include "presentation/ScaleAnim.h"
 #include "scoring/CurrencyManager.h"
+#include "screens/ResultScreenAnim.h"
+#include "screens/ResultScreenController.h"
 #include "services/PluginsBinding.h"
 
 namespace Brivo {
@@ -399,7 +402,12 @@ void ShopManager::Hide() {
         cannon->SetRandomCarBodys();
     if (BoardManager* boards = BoardManager::Instance())
         boards->ShowBoard(boardToBack);
-    // TODO(#13): back on the result screen, show its next button again (hideResultScreenButton).
+    if (boardToBack == Board::resultScreen) {
+        const ResultScreenController* result = ResultScreenController::Instance();
+        const ResultScreenAnim* anim = result ? result->resultScreenAnim.get() : nullptr;
+        if (GuiRectAnim* next = anim ? anim->hideResultScreenButton.get() : nullptr)
+            next->Show();
+    }
     if (PluginsBinding* ads = PluginsBinding::Instance())
         ads->ShowInterstitialAd();
 }

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "screens/ShopTestKit.h"
 #include "cars/CarsCannon.h"
 #include "platform/ui/Image.h"
+#include "screens/ShopTestKit.h"
 
 namespace screenstest {
 namespace {

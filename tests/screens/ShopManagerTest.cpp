@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "screens/ShopTestKit.h"
 #include "cars/Car.h"
 #include "cars/CarsCannon.h"
 #include "platform/store/Store.h"
@@ -17,6 +16,7 @@
 #include "platform/ui/Text.h"
 #include "presentation/GuiSwitch.h"
 #include "presentation/ScaleAnim.h"
+#include "screens/ShopTestKit.h"
 #include "services/GameAds.h"
 #include "services/PluginsBinding.h"
 
