@@ -9,6 +9,7 @@
 #include "app/GameSession.h"
 #include "app/LayoutTool.h"
 #include "app/PrefsTool.h"
+#include "app/ServeTool.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
 #if defined(BRIVO_HAS_DESKTOP)
@@ -65,6 +66,8 @@ int RunApp(int argc, char** argv) {
         return RunPrefsTool(*parsed.prefs, dataDir, std::cout, std::cerr);
     if (parsed.layout)
         return RunLayoutTool(*parsed.layout, std::cout, std::cerr);
+    if (parsed.serve)
+        return RunServeTool(*parsed.serve, dataDir, std::cout, std::cerr);
 
     // A terminal closing (SIGHUP) or a quit key (SIGQUIT) ends the run like SIGTERM: cleanly, store saved.
     for (int stop : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})

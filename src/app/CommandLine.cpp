@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "platform/core/Calendar.h"
+#include "platform/net/ServicesConfig.h"
 
 namespace app {
 namespace {
@@ -32,7 +33,7 @@ std::string Quoted(std::string_view text) {
 }
 
 // Where an option may be used. Global options go with every command; the others only with their own.
-enum class Scope { Global, Game, Prefs, Layout, Levels };
+enum class Scope { Global, Game, Prefs, Layout, Levels, Serve };
 
 struct State;
 using Apply = bool (*)(State&, std::string_view name, std::string_view value);
@@ -53,6 +54,7 @@ struct State {
     std::optional<int> layoutLevel;
     bool layoutJson = false;
     bool obscured = false;
+    ServeCommand serve;
 
     bool Fail(std::string message) {
         result.error = std::move(message);
@@ -100,7 +102,34 @@ bool AnsweredBeforeScan(State&, std::string_view, std::string_view) {
     return true;
 }
 
-constexpr std::array<OptionSpec, 22> kOptions{{
+bool ApplyServices(State& s, std::string_view name, std::string_view value) {
+    std::string_view base = value;
+    while (base.ends_with('/'))
+        base.remove_suffix(1);
+    if (!engine::ServicesConfig::IsWebAddress(base))
+        return s.Fail(std::string(name) + " must be an http:// or https:// address, got " + Quoted(value));
+    s.result.options.services = base;
+    return true;
+}
+
+bool ApplyPort(State& s, std::string_view name, std::string_view value) {
+    int port = 0;
+    if (!ParseWhole(value, port) || port < 0 || port > 65535)
+        return s.Fail(std::string(name) + " must be a whole number from 0 to 65535, got " + Quoted(value));
+    s.serve.port = port;
+    return true;
+}
+
+bool ApplyFault(State& s, std::string_view name, std::string_view value) {
+    std::string error;
+    std::optional<ServerFault> fault = ParseServerFault(value, error);
+    if (!fault)
+        return s.Fail(std::string(name) + ": " + error + ", got " + Quoted(value));
+    s.serve.fault = *fault;
+    return true;
+}
+
+constexpr std::array<OptionSpec, 28> kOptions{{
     {"--help", false, Scope::Global, AnsweredBeforeScan},
     {"-h", false, Scope::Global, AnsweredBeforeScan},
     {"--version", false, Scope::Global, AnsweredBeforeScan},
@@ -186,6 +215,15 @@ constexpr std::array<OptionSpec, 22> kOptions{{
      [](State& s, std::string_view n, std::string_view v) {
          return SetSize(s.result.options.height, s, n, v);
      }},
+    {"--services", true, Scope::Game, ApplyServices},
+    {"--offline", false, Scope::Game,
+     [](State& s, std::string_view, std::string_view) { return s.result.options.offline = true; }},
+    {"--port", true, Scope::Serve, ApplyPort},
+    {"--settings", true, Scope::Serve,
+     [](State& s, std::string_view n, std::string_view v) { return SetText(s.serve.settings, s, n, v); }},
+    {"--fault", true, Scope::Serve, ApplyFault},
+    {"--dump-stats", false, Scope::Serve,
+     [](State& s, std::string_view, std::string_view) { return s.serve.dumpStats = true; }},
     {"--obscured", false, Scope::Prefs,
      [](State& s, std::string_view, std::string_view) { return s.obscured = true; }},
     {"--level", true, Scope::Layout,
@@ -353,8 +391,8 @@ bool CheckScopes(State& s, std::string_view command) {
                     return s.Fail(name + " cannot be used with '" + std::string(command) + "'");
                 break;
             case Scope::Levels:
-                if (command == "prefs")
-                    return s.Fail(name + " cannot be used with 'prefs'");
+                if (command == "prefs" || command == "serve")
+                    return s.Fail(name + " cannot be used with '" + std::string(command) + "'");
                 break;
             case Scope::Prefs:
                 if (command != "prefs")
@@ -364,17 +402,33 @@ bool CheckScopes(State& s, std::string_view command) {
                 if (command != "layout")
                     return s.Fail(name + " is only for 'layout'");
                 break;
+            case Scope::Serve:
+                if (command != "serve")
+                    return s.Fail(name + " is only for 'serve'");
+                if (s.serve.dumpStats && option->name != "--dump-stats")
+                    return s.Fail(name + " cannot be used with --dump-stats");
+                break;
         }
     }
     if (command.empty() && s.result.options.frames && s.result.options.seconds) {
         return s.Fail("--frames and --seconds cannot be used together");
     }
+    if (command.empty() && s.result.options.offline && !s.result.options.services.empty()) {
+        return s.Fail("--services and --offline cannot be used together");
+    }
+    return true;
+}
+
+bool ParseServe(State& s) {
+    if (s.words.size() > 1)
+        return s.Fail("unexpected argument " + Quoted(s.words[1]) + " after 'serve'");
+    s.result.serve = s.serve;
     return true;
 }
 
 bool Interpret(State& s) {
     const std::string_view command = s.words.empty() ? std::string_view() : s.words.front();
-    if (!s.words.empty() && command != "prefs" && command != "layout") {
+    if (!s.words.empty() && command != "prefs" && command != "layout" && command != "serve") {
         return s.Fail("unknown command " + Quoted(command));
     }
     if (!CheckScopes(s, command))
@@ -383,6 +437,8 @@ bool Interpret(State& s) {
         return ParsePrefsWords(s);
     if (command == "layout")
         return ParseLayout(s);
+    if (command == "serve")
+        return ParseServe(s);
     return ParseGameLevels(s);
 }
 
@@ -418,21 +474,23 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
 }
 
 std::string UsageHint() {
-    return "usage: brivo [options] | brivo prefs ... | brivo layout ...  (brivo --help)";
+    return "usage: brivo [options] | brivo prefs ... | brivo layout ... | brivo serve ...  (brivo --help)";
 }
 
 std::string UsageText() {
     return R"(usage: brivo [options]
        brivo prefs list | get KEY [--obscured] | set KEY VALUE [--obscured] | reset
        brivo layout --level N [--json] | --levels A-B [--json]
+       brivo serve [--port N] [--settings FILE] [--fault KIND] | --dump-stats
 
 Runs the game. Without --headless it opens a window; with --headless it runs on a simulated clock
 and, without --frames or --seconds, until the script quits or ends.
 
-Options (--data-dir, --config and --seed also go with prefs and layout, before or after their words):
+Options (--data-dir, --config and --seed also go with the subcommands, before or after their words):
   --headless                 no window and no GPU; the clock advances by --dt each frame
   --data-dir DIR             where preferences are kept (default: the user's data folder)
-  --config FILE              configuration file (hosts, ids, ad stand-ins)
+  --config FILE              configuration file (service addresses, ids, links, keys;
+                             default: config.json in the game's assets)
   --seed N                   seed of the random generator, 0 to 4294967295
   --dt SECONDS               simulated frame step, above 0 and at most 1 (default 1/60)
   --frames N                 stop after N frames
@@ -446,6 +504,9 @@ Options (--data-dir, --config and --seed also go with prefs and layout, before o
   --scene NAME               start in scene NAME instead of the game (Demo: the engine demo)
   --width W, --height H      window size in pixels, 64 to 8192 (default 540 x 960)
   --date YYYY-MM-DD          the local date the game sees (the daily bonus); default: today
+  --services URL             base address of the settings, internet check and statistics services,
+                             in place of the configuration's
+  --offline                  no services: nothing is requested, no ads
   --help, -h                 print this help and exit
   --version                  print the version and exit
 Options take their value as "--flag value" or "--flag=value"; "--" ends the options.
@@ -459,6 +520,15 @@ prefs:
 layout:
   --level N                  describe the layout of level N (N >= 0); --json as JSON
   --levels A-B               describe levels A to B
+
+serve (services on 127.0.0.1 until interrupted; its first line is "listening on 127.0.0.1:PORT"):
+  --port N                   port to listen on, 0 for any free one (default 8088)
+  --settings FILE            the JSON array of settings entries to serve (default: settings.json in
+                             the game's assets)
+  --fault KIND               answer every request wrongly: refuse, 500, garbage, huge (10 MB),
+                             stall (headers, then nothing) or slow:S (S seconds late)
+  --dump-stats               print the stored player statistics (services.db in --data-dir), one
+                             JSON line a player, and exit
 
 Script (one command a line, # starts a comment; T in seconds of real time, X and Y fractions of
 the screen from 0 to 1 with the origin at the bottom left):

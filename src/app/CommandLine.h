@@ -1,5 +1,5 @@
-// Command line of the `brivo` binary: the game run and its `prefs` and `layout` subcommands. Tests, tools and
-// the autoplay bot drive the game through these flags, so their names and meanings stay stable.
+// Command line of the `brivo` binary: the game run and its `prefs`, `layout` and `serve` subcommands. Tests,
+// tools and the autoplay bot drive the game through these flags, so their names and meanings stay stable.
 //
 // Parsing never prints or exits; the caller does both from the ParseResult.
 #pragma once
@@ -9,6 +9,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "app/server/ServerFault.h"
 
 namespace app {
 
@@ -36,6 +38,10 @@ struct Options {
     std::string date;  // YYYY-MM-DD; empty: the system's local date
     int width = 540;
     int height = 960;
+    // Base address of the settings, internet check and statistics endpoints, without a trailing '/';
+    // replaces the configuration's addresses. Empty: the configuration decides.
+    std::string services;
+    bool offline = false;
     bool help = false;
     bool version = false;
 
@@ -61,6 +67,17 @@ struct LayoutCommand {
     bool operator==(const LayoutCommand&) const = default;
 };
 
+struct ServeCommand {
+    static constexpr int kDefaultPort = 8088;
+
+    int port = kDefaultPort;  // 0: any free port
+    std::string settings;     // empty: the settings file in assets/
+    ServerFault fault;
+    bool dumpStats = false;
+
+    bool operator==(const ServeCommand&) const = default;
+};
+
 struct ParseResult {
     bool ok = false;
     int exitCode = 2;   // 0 when ok; 2 for a usage error
@@ -68,6 +85,7 @@ struct ParseResult {
     Options options;    // global options are filled for subcommands too
     std::optional<PrefsCommand> prefs;
     std::optional<LayoutCommand> layout;
+    std::optional<ServeCommand> serve;
 };
 
 ParseResult ParseCommandLine(int argc, const char* const* argv);

@@ -27,6 +27,7 @@ struct GoodCase {
     std::function<void(Options&)> options;  // applied to the defaults
     std::optional<PrefsCommand> prefs = {};
     std::optional<LayoutCommand> layout = {};
+    std::optional<ServeCommand> serve = {};
 };
 
 void PrintTo(const GoodCase& c, std::ostream* os) {
@@ -47,6 +48,7 @@ TEST_P(CommandLineGood, FillsExactlyTheGivenFields) {
     EXPECT_EQ(r.options, expected);
     EXPECT_EQ(r.prefs, c.prefs);
     EXPECT_EQ(r.layout, c.layout);
+    EXPECT_EQ(r.serve, c.serve);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -112,7 +114,31 @@ INSTANTIATE_TEST_SUITE_P(
                  [](Options& o) { o.dataDir = "D"; },
                  {},
                  LayoutCommand{{}, std::pair{2, 5}, false}},
-        GoodCase{"layout --levels=3-3", {}, {}, LayoutCommand{{}, std::pair{3, 3}, false}}));
+        GoodCase{"layout --levels=3-3", {}, {}, LayoutCommand{{}, std::pair{3, 3}, false}},
+        GoodCase{"--services http://127.0.0.1:8088/ --headless",
+                 [](Options& o) {
+                     o.services = "http://127.0.0.1:8088";
+                     o.headless = true;
+                 }},
+        GoodCase{"--services https://settings.example/base",
+                 [](Options& o) { o.services = "https://settings.example/base"; }},
+        GoodCase{"--offline", [](Options& o) { o.offline = true; }},
+        GoodCase{"serve", {}, {}, {}, ServeCommand{}},
+        GoodCase{"serve --port 0 --settings s.json --fault slow:2.5 --data-dir D",
+                 [](Options& o) { o.dataDir = "D"; },
+                 {},
+                 {},
+                 ServeCommand{0, "s.json", {ServerFault::Kind::Slow, 2.5}, false}},
+        GoodCase{"serve --fault=stall --port=65535",
+                 {},
+                 {},
+                 {},
+                 ServeCommand{65535, "", {ServerFault::Kind::Stall, 0}, false}},
+        GoodCase{"--data-dir D serve --dump-stats",
+                 [](Options& o) { o.dataDir = "D"; },
+                 {},
+                 {},
+                 ServeCommand{ServeCommand::kDefaultPort, "", {}, true}}));
 
 struct BadCase {
     std::string line;
@@ -170,7 +196,17 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"layout --levels -1-3", "--levels"},
         BadCase{"layout --level 1 --levels 1-2", "--level and --levels"},
         BadCase{"layout --level 1 extra", "'extra'"}, BadCase{"--level 3", "--level is only for 'layout'"},
-        BadCase{"--json", "--json"}, BadCase{"layout --level 2 --screenshot 1:a.png", "--screenshot"}));
+        BadCase{"--json", "--json"}, BadCase{"layout --level 2 --screenshot 1:a.png", "--screenshot"},
+        BadCase{"--services ftp://h", "--services"}, BadCase{"--services http://", "--services"},
+        BadCase{"--services 127.0.0.1:8088", "--services"},
+        BadCase{"--offline --services http://h", "--services and --offline"},
+        BadCase{"serve --offline", "--offline"}, BadCase{"--port 1", "--port is only for 'serve'"},
+        BadCase{"serve --port 65536", "--port"}, BadCase{"serve --port -1", "--port"},
+        BadCase{"serve --fault boom", "--fault"}, BadCase{"serve --fault slow:", "--fault"},
+        BadCase{"serve --fault slow:-1", "--fault"}, BadCase{"serve --fault slow:1e9", "--fault"},
+        BadCase{"serve --dump-stats --fault 500", "cannot be used with --dump-stats"},
+        BadCase{"serve now", "'now'"}, BadCase{"serve --levels 2", "--levels"},
+        BadCase{"prefs list --settings s.json", "--settings is only for 'serve'"}));
 
 TEST(CommandLine, HelpAndVersionAnswerEvenWhenTheRestIsWrong) {
     struct Case {
@@ -204,10 +240,12 @@ TEST(CommandLine, HelpAfterEndOfOptionsIsAValue) {
 TEST(CommandLine, UsageDocumentsEveryOptionAndCommand) {
     const std::string usage = UsageText();
     for (const char* word :
-         {"--headless", "--data-dir",    "--config",   "--seed",     "--dt",         "--frames", "--seconds",
-          "--script",   "--trace",       "--autoplay", "--levels",   "--screenshot", "--width",  "--height",
-          "--date",     "--help",        "--version",  "--obscured", "--level ",     "--json",   "prefs list",
-          "get KEY",    "set KEY VALUE", "reset",      "layout"}) {
+         {"--headless",   "--data-dir", "--config", "--seed",        "--dt",       "--frames",
+          "--seconds",    "--script",   "--trace",  "--autoplay",    "--levels",   "--screenshot",
+          "--width",      "--height",   "--help",   "--version",     "--obscured", "--level ",
+          "--json",       "prefs list", "get KEY",  "set KEY VALUE", "reset",      "layout",
+          "--services",   "--offline",  "serve",    "--port",        "--settings", "--fault",
+          "--dump-stats", "--date"}) {
         EXPECT_NE(usage.find(word), std::string::npos) << word;
     }
     EXPECT_EQ(UsageHint().find('\n'), std::string::npos);

@@ -1,0 +1,184 @@
+#include "platform/net/ServicesConfig.h"
+
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <fstream>
+#include <sstream>
+#include <utility>
+
+#include "platform/net/ServicePaths.h"
+
+namespace engine {
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr std::size_t kSdkKeyLength = 86;
+constexpr std::size_t kMaxIdLength = 128;
+
+bool IsWordCharacter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+bool HasControlOrSpace(std::string_view text) {
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= 0x20 || byte == 0x7f)
+            return true;
+    }
+    return false;
+}
+
+bool IsHost(std::string_view text) {
+    return ServicesConfig::IsWebAddress(text) && !text.ends_with('/');
+}
+
+bool IsSdkKey(std::string_view text) {
+    if (text.size() != kSdkKeyLength)
+        return false;
+    for (char c : text) {
+        if (!IsWordCharacter(c))
+            return false;
+    }
+    return true;
+}
+
+bool IsId(std::string_view text) {
+    if (text.empty() || text.size() > kMaxIdLength)
+        return false;
+    for (char c : text) {
+        if (!IsWordCharacter(c) && c != '-' && c != '.')
+            return false;
+    }
+    return true;
+}
+
+bool IsEmailAddress(std::string_view text) {
+    const auto at = text.find('@');
+    return at != std::string_view::npos && at > 0 && at + 1 < text.size() && !HasControlOrSpace(text) &&
+           text.find_first_of("?&,;<>\"") == std::string_view::npos;
+}
+
+struct Key {
+    std::string_view name;
+    std::string ServicesConfig::*field;
+    bool (*valid)(std::string_view);
+    std::string_view form;
+};
+
+// Empty is allowed for every key: the address or link is then not configured.
+const std::array<Key, 8> kKeys{{
+    {"settingsHost", &ServicesConfig::settingsHost, IsHost, "an http(s) address without a trailing '/'"},
+    {"statisticsHost", &ServicesConfig::statisticsHost, IsHost, "an http(s) address without a trailing '/'"},
+    {"internetCheckAddress", &ServicesConfig::internetCheckAddress, ServicesConfig::IsWebAddress,
+     "an http(s) address"},
+    {"statisticsTitleId", &ServicesConfig::statisticsTitleId, IsId, "letters, digits, '_', '-' or '.'"},
+    {"applicationId", &ServicesConfig::applicationId, IsId, "letters, digits, '_', '-' or '.'"},
+    {"contactAddress", &ServicesConfig::contactAddress, IsEmailAddress, "one e-mail address"},
+    {"privacyUrl", &ServicesConfig::privacyUrl, ServicesConfig::IsWebAddress, "an http(s) address"},
+    {"networkBSdkKey", &ServicesConfig::networkBSdkKey, IsSdkKey, "86 letters, digits or underscores"},
+}};
+
+ServicesConfig& CurrentConfig() {
+    static ServicesConfig config;
+    return config;
+}
+
+}  // namespace
+
+bool ServicesConfig::IsWebAddress(std::string_view text) {
+    for (std::string_view scheme : {"http://", "https://"}) {
+        if (text.starts_with(scheme))
+            return text.size() > scheme.size() && text[scheme.size()] != '/' && !HasControlOrSpace(text);
+    }
+    return false;
+}
+
+bool ServicesConfig::Parse(std::string_view text, ServicesConfig& config, std::string& error) {
+    Json root;
+    try {
+        root = Json::parse(text.begin(), text.end(), nullptr, true, true);
+    } catch (const Json::parse_error& e) {
+        error = "not JSON (at byte " + std::to_string(e.byte) + ")";
+        return false;
+    }
+    if (!root.is_object()) {
+        error = "not a JSON object";
+        return false;
+    }
+    ServicesConfig parsed = config;
+    for (const auto& [name, value] : root.items()) {
+        const Key* key = nullptr;
+        for (const Key& k : kKeys) {
+            if (k.name == name)
+                key = &k;
+        }
+        if (!key) {
+            error = "unknown key '" + name + "'";
+            return false;
+        }
+        // The value is never quoted back: one of these is a secret.
+        if (!value.is_string()) {
+            error = name + " must be a text";
+            return false;
+        }
+        const std::string& s = value.get_ref<const std::string&>();
+        if (!s.empty() && !key->valid(s)) {
+            error = name + " must be empty or " + std::string(key->form);
+            return false;
+        }
+        parsed.*(key->field) = s;
+    }
+    config = std::move(parsed);
+    return true;
+}
+
+bool ServicesConfig::Load(const std::string& path, ServicesConfig& config, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = path + ": cannot be read";
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (!Parse(text.str(), config, error)) {
+        error = path + ": " + error;
+        return false;
+    }
+    return true;
+}
+
+void ServicesConfig::FillEmptyAddresses(const std::string& base) {
+    if (settingsHost.empty())
+        settingsHost = base;
+    if (statisticsHost.empty())
+        statisticsHost = base;
+    if (internetCheckAddress.empty())
+        internetCheckAddress = base + std::string(ServicePaths::kInternetCheck);
+}
+
+void ServicesConfig::UseServicesAt(const std::string& base) {
+    settingsHost.clear();
+    statisticsHost.clear();
+    internetCheckAddress.clear();
+    FillEmptyAddresses(base);
+}
+
+HttpRequest ServicesConfig::Get(std::string url) const {
+    HttpRequest request;
+    request.url = std::move(url);
+    request.connectTimeoutSeconds = connectTimeoutSeconds;
+    request.totalTimeoutSeconds = totalTimeoutSeconds;
+    return request;
+}
+
+const ServicesConfig& ServicesConfig::Current() {
+    return CurrentConfig();
+}
+
+void ServicesConfig::SetCurrent(ServicesConfig config) {
+    CurrentConfig() = std::move(config);
+}
+
+}  // namespace engine
