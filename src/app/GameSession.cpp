@@ -15,11 +15,30 @@
 #include "platform/audio/Haptics.h"
 #include "platform/core/Calendar.h"
 #include "platform/core/Log.h"
+#include "platform/core/OperatingSystem.h"
 #include "platform/core/Random.h"
 #include "platform/core/Tuning.h"
 #include "services/EventManager.h"
+#include "services/ServicesSink.h"
 
 namespace app {
+namespace {
+
+// Headless, links the game opens go to the trace.
+class TracedLinks final : public engine::OsBackend {
+  public:
+    TracedLinks(engine::Engine& engine, TraceWriter& trace) : engine_(engine), trace_(trace) {}
+    bool OpenUrl(const std::string& url) override {
+        trace_.WriteLink(engine_.time().unscaledTime, static_cast<long>(engine_.time().frameCount), url);
+        return true;
+    }
+
+  private:
+    engine::Engine& engine_;
+    TraceWriter& trace_;
+};
+
+}  // namespace
 
 GameSession::GameSession(Options options, std::unique_ptr<engine::Clock> clock)
     : options_(std::move(options)), engine_(std::make_unique<engine::Engine>(std::move(clock))) {}
@@ -27,6 +46,9 @@ GameSession::GameSession(Options options, std::unique_ptr<engine::Clock> clock)
 GameSession::~GameSession() {
     Shutdown();
     Brivo::EventManager::SetSink(nullptr);
+    Brivo::ServicesSink::Install(nullptr);
+    if (options_.headless)
+        engine::OperatingSystem::SetBackend(nullptr);
     gameTrace_.reset();
     DisconnectTrace();
     engine_.reset();
@@ -47,6 +69,8 @@ std::optional<int> GameSession::Init(std::string& error) {
         }
         script_.emplace(std::move(parsed.commands));
     }
+    if (auto failed = services_.Load(options_, error))
+        return failed;
     std::string dataDir = options_.dataDir.empty() ? DefaultDataDirectory() : options_.dataDir;
     if (!PrepareDataDirectory(dataDir, error))
         return 1;
@@ -67,6 +91,10 @@ std::optional<int> GameSession::Init(std::string& error) {
 
     gameTrace_ = std::make_unique<GameTrace>(*engine_, trace_, dataDir + "/analytics.jsonl");
     Brivo::EventManager::SetSink(gameTrace_.get());
+    Brivo::ServicesSink::Install(gameTrace_.get());
+    if (options_.headless)
+        engine::OperatingSystem::SetBackend(std::make_unique<TracedLinks>(*engine_, trace_));
+    services_.Start(options_, dataDir);
     // Designer values; without a usable file the built-in ones hold, and the game says why.
     std::string tuningError;
     if (!engine::Tuning::Load(std::string(BRIVO_ASSET_DIR) + "/tuning.json", tuningError))
@@ -198,6 +226,8 @@ int GameSession::Shutdown() {
         return exitStatus_;
     shutDown_ = true;
     WriteState();
+    // Before the save: requests in flight end now rather than at their time-outs.
+    services_.Stop();
     if (store_.IsOpen() && !store_.Save()) {
         std::cerr << "brivo: the game's progress could not be saved: " << store_.SaveError() << "\n";
         exitStatus_ = 1;

@@ -9,6 +9,7 @@
 
 #include "app/CommandLine.h"
 #include "app/ScriptPlayer.h"
+#include "app/ServicesSetup.h"
 #include "app/StateReport.h"
 #include "app/TraceWriter.h"
 #include "platform/core/Engine.h"
@@ -54,6 +55,7 @@ class GameSession {
     void DisconnectTrace();
 
     Options options_;
+    ServicesSetup services_;
     engine::Store store_;
     std::unique_ptr<engine::Engine> engine_;
     TraceWriter trace_;

@@ -7,6 +7,7 @@
 
 #include "content/Content.h"
 #include "platform/core/Log.h"
+#include "platform/net/ServicesConfig.h"
 
 namespace app {
 
@@ -94,6 +95,18 @@ void GameTrace::Unsubscribe() {
     game_.Reset();
     levels_.Reset();
     boards_.Reset();
+}
+
+void GameTrace::SettingsApplied(int entries) {
+    trace_.WriteServicesApplied(now(), frame(), engine::ServicesConfig::Current().source, entries);
+}
+
+void GameTrace::SettingsFailed(std::string_view error) {
+    trace_.WriteServicesFailed(now(), frame(), engine::ServicesConfig::Current().source, error);
+}
+
+void GameTrace::Statistic(std::string_view name, int value, StatResult result) {
+    trace_.WriteStat(now(), frame(), name, value, ToString(result));
 }
 
 std::string GameTrace::ToJson(const Brivo::AnalyticsParameters& parameters) {

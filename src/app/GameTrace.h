@@ -1,6 +1,7 @@
 // Reports the game's moments into the run's trace: a `hook` line for every hook of the game, level and board
-// managers (board hooks carry the board), and, as the analytics sink, an `analytics` line for every built
-// parameter set, which also goes to a JSON Lines file in the data directory.
+// managers (board hooks carry the board); as the analytics sink, an `analytics` line for every built
+// parameter set, which also goes to a JSON Lines file in the data directory; and as the services sink, the
+// `services` line that ends the settings request and a `stat` line for every statistics upload.
 #pragma once
 
 #include <cstdio>
@@ -14,10 +15,11 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Object.h"
 #include "services/AnalyticsSink.h"
+#include "services/ServicesSink.h"
 
 namespace app {
 
-class GameTrace final : public Brivo::AnalyticsSink {
+class GameTrace final : public Brivo::AnalyticsSink, public Brivo::ServicesSink {
   public:
     // Subscribes to the managers of every "Main" scene the engine builds from now on; analytics sets are
     // appended to `analyticsPath`.
@@ -28,6 +30,10 @@ class GameTrace final : public Brivo::AnalyticsSink {
 
     void Deliver(std::string_view gameName, std::string_view eventName,
                  const Brivo::AnalyticsParameters& parameters) override;
+
+    void SettingsApplied(int entries) override;
+    void SettingsFailed(std::string_view error) override;
+    void Statistic(std::string_view name, int value, StatResult result) override;
 
     // The parameter set as a JSON object text.
     static std::string ToJson(const Brivo::AnalyticsParameters& parameters);

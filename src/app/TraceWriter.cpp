@@ -141,8 +141,21 @@ void TraceWriter::WriteAnalytics(double t, long frame, std::string_view event, s
     Write(t, frame, "analytics", TraceFields().Add("event", event).AddRaw("params", params));
 }
 
-void TraceWriter::WriteStat(double t, long frame, std::string_view name, long long value) {
-    Write(t, frame, "stat", TraceFields().Add("name", name).Add("value", value));
+void TraceWriter::WriteStat(double t, long frame, std::string_view name, long long value,
+                            std::string_view result) {
+    Write(t, frame, "stat", TraceFields().Add("name", name).Add("value", value).Add("result", result));
+}
+
+void TraceWriter::WriteServicesApplied(double t, long frame, std::string_view source, int applied) {
+    Write(t, frame, "services", TraceFields().Add("source", source).Add("applied", applied));
+}
+
+void TraceWriter::WriteServicesFailed(double t, long frame, std::string_view source, std::string_view error) {
+    Write(t, frame, "services", TraceFields().Add("source", source).Add("error", error));
+}
+
+void TraceWriter::WriteLink(double t, long frame, std::string_view url) {
+    Write(t, frame, "link", TraceFields().Add("url", url));
 }
 
 void TraceWriter::WriteAd(double t, long frame, std::string_view network, std::string_view kind,

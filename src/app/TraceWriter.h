@@ -38,7 +38,13 @@ class TraceWriter {
     void WriteHook(double t, long frame, std::string_view name, std::string_view board = {});
     // params is the JSON object text of the event's parameters.
     void WriteAnalytics(double t, long frame, std::string_view event, std::string_view params);
-    void WriteStat(double t, long frame, std::string_view name, long long value);
+    // result: sent, dropped or failed.
+    void WriteStat(double t, long frame, std::string_view name, long long value, std::string_view result);
+    // The end of the settings request: the entries stored, or why it failed.
+    void WriteServicesApplied(double t, long frame, std::string_view source, int applied);
+    void WriteServicesFailed(double t, long frame, std::string_view source, std::string_view error);
+    // A link the game asked the system to open (a web page, the store page, a new e-mail).
+    void WriteLink(double t, long frame, std::string_view url);
     void WriteAd(double t, long frame, std::string_view network, std::string_view kind,
                  std::string_view what);
 

@@ -13,6 +13,7 @@
 #include "content/LookContent.h"
 #include "content/ScoringContent.h"
 #include "content/ScreensContent.h"
+#include "content/ServicesContent.h"
 #include "content/ShopContent.h"
 #include "content/SoundBank.h"
 #include "content/UiBuilder.h"
@@ -35,7 +36,6 @@
 #include "presentation/LoadingTxtAnim.h"
 #include "presentation/TapToPlayAnim.h"
 #include "services/EventManager.h"
-#include "services/GameAds.h"
 #include "services/PluginsBinding.h"
 
 namespace content {
@@ -297,7 +297,6 @@ void BuildMainScene(Scene&) {
     auto* events =
         GameObject::Create("EventManager", managers->transform())->AddComponent<Brivo::EventManager>();
     events->exponeaTurnedOn = true;
-    GameObject::Create("GameAds", managers->transform())->AddComponent<Brivo::GameAds>();
     GameObject::Create("PluginsBinding", managers->transform())->AddComponent<Brivo::PluginsBinding>();
     auto* sfx = GameObject::Create("FallingBallSfxManager", managers->transform())
                     ->AddComponent<Brivo::FallingBallSfxManager>();
@@ -335,6 +334,7 @@ void BuildMainScene(Scene&) {
 
     BuildScoring(managers->transform(), canvas);
     BuildScreens(managers->transform(), canvas);
+    BuildServices(managers->transform(), canvas);
     CreateExplosionManager(managers->transform());
     GameObject* cannon = CreateCarsCannon(managers->transform(), praise.text, praise.anim);
     GameObject* carTemplate = cannon->GetComponent<Brivo::CarsCannon>()->firstCarObject;

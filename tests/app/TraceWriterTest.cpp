@@ -67,8 +67,14 @@ TEST_F(TraceWriterTest, StandardEventsHaveTheirFieldsAfterTimeFrameAndEvent) {
          R"({"t":4.0,"frame":240,"ev":"analytics","event":"level_end","params":{"level":3,"win":true}})"},
         {[](TraceWriter& w) { w.WriteAnalytics(4, 240, "level_start", "{broken"); },
          R"({"t":4.0,"frame":240,"ev":"analytics","event":"level_start","params":"{broken"})"},
-        {[](TraceWriter& w) { w.WriteStat(5, 300, "Level", 4); },
-         R"({"t":5.0,"frame":300,"ev":"stat","name":"Level","value":4})"},
+        {[](TraceWriter& w) { w.WriteStat(5, 300, "Level", 4, "sent"); },
+         R"({"t":5.0,"frame":300,"ev":"stat","name":"Level","value":4,"result":"sent"})"},
+        {[](TraceWriter& w) { w.WriteServicesApplied(5, 300, "embedded", 16); },
+         R"({"t":5.0,"frame":300,"ev":"services","source":"embedded","applied":16})"},
+        {[](TraceWriter& w) { w.WriteServicesFailed(5, 300, "url", "timed out"); },
+         R"({"t":5.0,"frame":300,"ev":"services","source":"url","error":"timed out"})"},
+        {[](TraceWriter& w) { w.WriteLink(5, 300, "mailto:a@b.example"); },
+         R"({"t":5.0,"frame":300,"ev":"link","url":"mailto:a@b.example"})"},
         {[](TraceWriter& w) { w.WriteAd(6, 360, "B", "rewarded", "closed early"); },
          R"({"t":6.0,"frame":360,"ev":"ad","network":"B","kind":"rewarded","what":"closed early"})"},
     };
@@ -138,7 +144,7 @@ TEST_F(TraceWriterTest, LinesFromManyThreadsStayWhole) {
     for (int n = 0; n < kThreads; ++n) {
         threads.emplace_back([this, n] {
             for (int i = 0; i < kLines; ++i)
-                writer_.WriteStat(i, n, "thread" + std::to_string(n), i);
+                writer_.WriteStat(i, n, "thread" + std::to_string(n), i, "sent");
         });
     }
     for (std::thread& t : threads)

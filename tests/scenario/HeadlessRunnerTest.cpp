@@ -62,9 +62,11 @@ TEST(HeadlessRunner, SameSeedAndScriptGiveTheSameTrace) {
     ScratchDir dir("determinism");
     dir.Write("s.txt", "at 0.5 dump\nat 1.0 tap 0.5 0.1\nat 2.0 dump\nat 3 quit\n");
     for (const char* name : {"a", "b"}) {
-        RunResult r = RunBrivo({"--headless", "--seed", "7", "--data-dir", std::string("d") + name,
-                                "--script", "s.txt", "--trace", std::string(name) + ".jsonl"},
-                               dir.path());
+        // Offline: the services answer in real time, at whichever frame their answer happens to come.
+        RunResult r =
+            RunBrivo({"--headless", "--offline", "--seed", "7", "--data-dir", std::string("d") + name,
+                      "--script", "s.txt", "--trace", std::string(name) + ".jsonl"},
+                     dir.path());
         ASSERT_EQ(r.exitCode, 0) << r.err;
     }
     std::string a = ReadFile(dir / "a.jsonl"), b = ReadFile(dir / "b.jsonl");
