@@ -11,6 +11,7 @@
 #include "platform/net/ServicePaths.h"
 #include "platform/net/ServicesConfig.h"
 #include "platform/store/Prefs.h"
+#include "platform/store/SaveScope.h"
 #include "services/AdSettings.h"
 #include "services/ServicesSink.h"
 #include "services/SettingAPI.h"
@@ -134,12 +135,13 @@ bool GameAds::ApplySettings(const std::string& body, int& applied, std::string& 
     SettingAPI api;
     if (!SettingAPI::FromBody(body, api, error))
         return false;
+    // One commit: a run killed while it is written keeps the settings of before, never half of these.
+    engine::SaveScope commit;
     // In array order, so that a later entry for the same key overwrites an earlier one.
     for (const Config& entry : api.config) {
         Prefs::SetString(entry.key_name + "_String", entry.string_value);
         Prefs::SetInt(entry.key_name + "_Int", entry.int_value);
     }
-    // One transaction: a run killed while it is written keeps the settings of before, never half of these.
     Prefs::Save();
     applied = static_cast<int>(api.config.size());
     return true;
