@@ -45,7 +45,7 @@ constexpr int kMaxRestarts = 40;
 constexpr float kSlotTolerance = 0.5f;
 // A touch low on the screen, inside the tap-to-play zones.
 constexpr float kTouchX = 0.5f, kTouchY = 0.1f;
-// How long the bot waits for a double-coins video to report before it moves on (real seconds).
+// How long the bot waits for a rewarded video to report before it moves on (real seconds).
 constexpr double kVideoPatience = 20;
 
 // Room for the pieces of three holders of two long trains; more only grows the caches once.
@@ -279,11 +279,14 @@ void Autoplay::OnContinuePopup(engine::Engine& engine) {
     const Brivo::PluginsBinding* plugins =
         engine::Singleton<Brivo::PluginsBinding>::Get("PluginsBinding", false);
     // A continue is asked for once per loss; while its video plays the bot waits.
-    if (plugins && plugins->bonusType == Brivo::PluginsBinding::BonusType::continueGame)
+    const double now = engine.time().unscaledTime;
+    if (continueAsked_ && plugins && plugins->bonusType == Brivo::PluginsBinding::BonusType::continueGame &&
+        now - videoAskedAt_ < kVideoPatience)
         return;
     if (!continueAsked_ && popup && popup->continueButton && popup->continueButton->show &&
         Click(engine, "Button_Resume")) {
         continueAsked_ = true;
+        videoAskedAt_ = now;
         return;
     }
     if (popup && popup->noThanxButton && popup->noThanxButton->show && Click(engine, "Button_Restart")) {
@@ -307,12 +310,12 @@ void Autoplay::OnResultScreen(engine::Engine& engine, const Brivo::CarsCannon* c
         engine::Singleton<Brivo::PluginsBinding>::Get("PluginsBinding", false);
     const double now = engine.time().unscaledTime;
     if (doubleAsked_ && plugins && plugins->bonusType == Brivo::PluginsBinding::BonusType::doubleCoins &&
-        now - doubleAskedAt_ < kVideoPatience)
+        now - videoAskedAt_ < kVideoPatience)
         return;
     if (!doubleAsked_ && result && result->showDoubleCoinsObject && result->showDoubleCoinsObject->show &&
         Click(engine, "Button_DoubleCoinsForVideo")) {
         doubleAsked_ = true;
-        doubleAskedAt_ = now;
+        videoAskedAt_ = now;
         return;
     }
     // Looking a button up walks the whole user interface: only once the panel that holds it shows.

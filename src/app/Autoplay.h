@@ -111,12 +111,13 @@ class Autoplay {
     bool winHandled_ = false;
     bool reloadAsked_ = false;
     // Screen buttons: a press waiting for its release, the continue asked for in this loss, the double-coins
-    // video asked for on this result and when, and the balance as the level was won.
+    // video asked for on this result, when the last video was asked for, and the balance as the level was
+    // won.
     bool releasePending_ = false;
     engine::Vector2 releaseAt_{};
     bool continueAsked_ = false;
     bool doubleAsked_ = false;
-    double doubleAskedAt_ = 0;
+    double videoAskedAt_ = 0;
     int balanceAtWin_ = 0;
     std::uint64_t levelStartFrame_ = 0;
     std::chrono::steady_clock::time_point levelStartWall_ = std::chrono::steady_clock::now();

@@ -146,7 +146,8 @@ void ContinueGameController::OfferContinue() {
 
 engine::Routine ContinueGameController::ShowNoThanxButtonCor() {
     co_await engine::WaitForSecondsRealtime(kNoThanksDelay);
-    Show(noThanxButton);
+    if (PopupIsCurrent())
+        Show(noThanxButton);
     co_await engine::WaitForSeconds(kNoThanksSettle);
 }
 
@@ -163,15 +164,18 @@ engine::Routine ContinueGameController::DisableGameOverPopup() {
         const float fill = 1 - (engine::Time::unscaledTime() - startTime) / gameoverDuration;
         if (engine::Image* r = gameoverPopupTimer.get())
             r->fillAmount = fill;
-        if (!Shown(noThanxButton) && fill < kNoThanksFill)
+        if (!Shown(noThanxButton) && fill < kNoThanksFill && PopupIsCurrent())
             Show(noThanxButton);
         co_await engine::NextFrame();
         if (engine::Time::unscaledTime() >= endTime)
             break;
     }
-    // The offer has run out; the run stays lost and the player restarts.
+    // The offer has run out; the run stays lost and the player restarts. A popup that has been covered
+    // meanwhile is built anew when it comes back.
     if (engine::Image* r = gameoverPopupTimer.get())
         r->SetEnabled(false);
+    if (!PopupIsCurrent())
+        co_return;
     Hide(continueButton);
     Show(statsPanel);
     Hide(timerCircle);
