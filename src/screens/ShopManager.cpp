@@ -4,7 +4,6 @@
 #include <string>
 
 #include "cars/CarsCannon.h"
-#include "flow/GuiRectAnim.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Input.h"
 #include "platform/core/Log.h"
@@ -404,9 +403,8 @@ void ShopManager::Hide() {
         boards->ShowBoard(boardToBack);
     if (boardToBack == Board::resultScreen) {
         const ResultScreenController* result = ResultScreenController::Instance();
-        const ResultScreenAnim* anim = result ? result->resultScreenAnim.get() : nullptr;
-        if (GuiRectAnim* next = anim ? anim->hideResultScreenButton.get() : nullptr)
-            next->Show();
+        if (ResultScreenAnim* anim = result ? result->resultScreenAnim.get() : nullptr)
+            anim->ShowNextButton();
     }
     if (PluginsBinding* ads = PluginsBinding::Instance())
         ads->ShowInterstitialAd();

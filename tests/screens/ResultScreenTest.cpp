@@ -5,6 +5,8 @@
 #include "platform/store/ObscuredPrefs.h"
 #include "platform/store/Prefs.h"
 #include "platform/ui/Text.h"
+#include "screens/ShopManager.h"
+#include "screens/TapToNextButton.h"
 
 namespace screentest {
 namespace {
@@ -136,6 +138,35 @@ TEST_F(ResultScreenTest, TheOfferPaysTheRunsCoinsButAtLeast300OnceForOneWatchedV
     }
 }
 
+TEST_F(ResultScreenTest, ABalanceThatPaysForTheNextCarShowsTheNewItemPanelInsteadOfTheOffer) {
+    struct Case {
+        int belowTrigger;  // coins short of the next car's price when the level is won
+        bool newItemAtOnce;
+    };
+    for (const Case& c : {Case{0, true}, Case{1, false}, Case{300, false}}) {
+        flowtest::ResetProcessState();
+        Game g;
+        g.FinishLoad();
+        SetVideoReady(true);
+        const int trigger = Brivo::ShopManager::Instance()->GetCoinValueTriggerToOpenShop();
+        ASSERT_LT(trigger, 1000000) << "the shop has a car to buy";
+        Currency().AddCoin(trigger - c.belowTrigger, false);
+        Win(g, 10, 0, 0);
+        g.StepSeconds(0.2);
+        const std::string label = "short by " + std::to_string(c.belowTrigger);
+        EXPECT_EQ(Shown(Result().newItemObject), c.newItemAtOnce) << label;
+        FinishCount(g);
+        EXPECT_EQ(Shown(Result().showDoubleCoinsObject), !c.newItemAtOnce) << label;
+        if (c.newItemAtOnce)
+            continue;
+        // The doubled coins reach the price: the panel takes the offer's place.
+        ASSERT_TRUE(Click(g, "Button_DoubleCoinsForVideo")) << label;
+        Reward();
+        EXPECT_TRUE(Shown(Result().newItemObject)) << label;
+        EXPECT_FALSE(Shown(Result().showDoubleCoinsObject)) << label;
+    }
+}
+
 TEST_F(ResultScreenTest, NoOfferWithoutAVideoToPayIt) {
     Game g;
     g.FinishLoad();
@@ -189,20 +220,30 @@ TEST_F(ResultScreenTest, NextDuringTheCountAddsTheRestAtOnceAndLoadsTheNextLevel
     g.FinishLoad();
     SetVideoReady(true);
     engine::Prefs::SetInt("ShowAdsMissUser_Int", 100);
-    Win(g, 200, 100, 40);
+    Win(g, 2000, 1000, 400);  // 136 ticks: almost 7 s of counting
     g.StepSeconds(1.5);
     ASSERT_TRUE(Count().addingPoints);
-    ASSERT_LT(Points(), 340);
-    // Back from the shop during the count, the next button is showing again.
-    Count().hideResultScreenButton->Show();
+    ASSERT_LT(Points(), 3400);
+    // Back from the shop during the count, the next button is showing again, raised above the banner strip.
+    Brivo::ShopManager::Instance()->Show();
+    g.StepSeconds(0.2);
+    ASSERT_TRUE(g.boards->CurrentBoardIs(Board::shop));
+    Brivo::ShopManager::Instance()->Hide();
+    ASSERT_TRUE(g.boards->CurrentBoardIs(Board::resultScreen));
     g.StepSeconds(1);
+    ASSERT_TRUE(Shown(Count().hideResultScreenButton));
+    ASSERT_TRUE(Count().addingPoints);
+    EXPECT_EQ(Brivo::TapToNextButton::instance->transform()->localPosition().y,
+              Brivo::TapToNextButton::kRaisedY);
     g.TakeHooks();
     ASSERT_TRUE(Click(g, "Button_HideResultScreen"));
-    EXPECT_EQ(Points(), 340);
+    // The tick under way ends its wait; everything else follows in that frame.
+    g.Step(3);
+    EXPECT_EQ(Points(), 3400);
     EXPECT_TRUE(Count().countFinished());
     EXPECT_FALSE(Shown(Count().bestScoreAnim));
     EXPECT_FALSE(Shown(Result().showDoubleCoinsObject));
-    EXPECT_EQ(engine::Prefs::GetInt("BestScore", 0), 340);
+    EXPECT_EQ(engine::Prefs::GetInt("BestScore", 0), 3400);
     EXPECT_TRUE(g.boards->CurrentBoardIs(Board::loadingScreen));
     // Nothing of the result screen comes back over the loading screen: no button, no interstitial of its own.
     g.StepSeconds(0.6);
