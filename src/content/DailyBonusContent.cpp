@@ -14,6 +14,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "presentation/RotateLocal.h"
 #include "screens/DailyBonusManager.h"
 
 namespace content {
@@ -80,6 +81,7 @@ void BuildDailyBonus(Transform* canvas, Transform* managers,
     static const auto tileSprite = Sprite::RoundedRectangle("tile", 0.14f);
     static const auto pill = Sprite::RoundedRectangle("pill", 0.5f);
     static const auto coin = Sprite::Icon("coin");
+    static const auto star = Sprite::Icon("star");
     const DailyBonusTable table = LoadDailyBonusTable(static_cast<int>(carPictures.size()));
 
     GameObject* root = Element("Board_dailyBonus", canvas, {0, 0}, {1080, 1920});
@@ -106,14 +108,20 @@ void BuildDailyBonus(Transform* canvas, Transform* managers,
 
     const int count = static_cast<int>(table.rewardCoins.size());
     bonus->rewardTexts.resize(static_cast<std::size_t>(count));
+    // The highlights first, so that every tile draws over the rays of its neighbours' highlight.
+    for (int i = 0; i < count; ++i) {
+        GameObject* selection = Element("Selection" + std::to_string(i), panel->transform(),
+                                        TilePosition(i, count), kHighlightSize);
+        AddImage(selection, kGold, tileSprite);
+        // Rays turning slowly behind the next reward.
+        GameObject* rays = Element("Rays", selection->transform(), {0, 0}, {420, 420});
+        AddImage(rays, Color(1, 0.86f, 0.4f, 0.55f), star)->raycastTarget = false;
+        rays->AddComponent<Brivo::RotateLocal>()->rotateSpeed = {0, 0, 40};
+        bonus->selections.emplace_back(selection);
+    }
     for (int i = 0; i < count; ++i) {
         const Vector2 at = TilePosition(i, count);
         const std::string day = "DAY " + std::to_string(i + 1);
-        GameObject* selection =
-            Element("Selection" + std::to_string(i), panel->transform(), at, kHighlightSize);
-        AddImage(selection, kGold, tileSprite);
-        bonus->selections.emplace_back(selection);
-
         GameObject* tile = Element("Reward" + std::to_string(i), panel->transform(), at, kTileSize);
         AddImage(tile, kTile, tileSprite);
         Label("Day", tile->transform(), {0, 105}, {190, 50}, day, 38, kInk, true);
@@ -126,7 +134,7 @@ void BuildDailyBonus(Transform* canvas, Transform* managers,
             image->raycastTarget = false;
         } else {
             GameObject* icon = Element("CoinIcon", tile->transform(), {0, 10}, {110, 110});
-            AddImage(icon, Color::white(), coin)->raycastTarget = false;
+            AddImage(icon, kGold, coin)->raycastTarget = false;
         }
         if (coins > 0) {
             bonus->rewardTexts[static_cast<std::size_t>(i)] =

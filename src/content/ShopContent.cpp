@@ -17,6 +17,7 @@
 #include "platform/render/Sprite.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectMask.h"
 #include "platform/ui/Text.h"
 #include "presentation/ButtonShine.h"
 #include "presentation/GuiSwitch.h"
@@ -37,7 +38,7 @@ constexpr float kPageWidth = 1080;
 constexpr int kColumns = 3;
 constexpr Vector2 kItemSize{300, 260};
 constexpr Vector2 kItemSpacing{330, 270};
-constexpr Vector2 kPictureSize{230, 190};
+constexpr Vector2 kPictureSize{250, 210};
 
 constexpr Color kPanel = Color::Hex(0xFFF8EE);
 constexpr Color kInk = Color::Hex(0x3D3A4B);
@@ -46,6 +47,7 @@ constexpr Color kAccent = Color::Hex(0xBA68C8);
 constexpr Color kBackdrop = Color::Hex(0xF3E9F7);
 constexpr Color kUnlockButton = Color::Hex(0x66BB6A);
 constexpr Color kVideoButton = Color::Hex(0x4FC3F7);
+constexpr Color kGold = Color::Hex(0xFFC93C);
 
 // The built-in table: twelve common cars (the first free), eight rare, two legendary, and the two special
 // cars that only the daily bonus gives.
@@ -114,7 +116,7 @@ std::vector<std::shared_ptr<const Sprite>> CarSkinPictures(GameObject* carTempla
     std::vector<std::shared_ptr<const Sprite>> pictures;
     const Transform* bodies = carTemplate ? carTemplate->transform()->Find("CarParent/Body") : nullptr;
     // Seen from the front left, a little from above.
-    const PictureView view{-140, 24, 0.06f};
+    const PictureView view{-145, 22, 0.02f};
     for (std::size_t id = 0; id < CarSkinCount(); ++id) {
         const std::string name = "Body" + std::to_string(id);
         const Transform* body = bodies ? bodies->Find(name) : nullptr;
@@ -144,7 +146,7 @@ GameObject* BuildItem(int id, Transform* page, Vector2 position, const Sprites& 
     GameObject* item = button->gameObject();
     GameObject* field = Element("Bg", item->transform(), {0, 0}, kItemSize);
     AddImage(field, Color::white(), s.field);
-    GameObject* picture = Element("Item", item->transform(), {0, 22}, kPictureSize);
+    GameObject* picture = Element("Item", item->transform(), {0, 24}, kPictureSize);
     Image* image = AddImage(picture, Color::black());
     image->raycastTarget = false;
     image->preserveAspect = true;
@@ -165,14 +167,18 @@ GameObject* BuildItem(int id, Transform* page, Vector2 position, const Sprites& 
     return item;
 }
 
-// A shine that sweeps across a button of `size`.
+// A shine that sweeps across a button of `size`: a slanted band, clipped to the button, that rests just past
+// its right edge between sweeps.
 GameObject* AddShine(Transform* button, Vector2 size) {
-    GameObject* holder = Element("Shine", button, {0, 0}, size);
-    GameObject* band = Element("Band", holder->transform(), {-size.x * 0.5f, 0}, {46, size.y * 0.8f});
-    AddImage(band, Color(1, 1, 1, 0.35f), Sprite::RoundedRectangle("shineBand", 0.5f))->raycastTarget = false;
+    GameObject* holder = Element("Shine", button, {0, 0}, {size.x - size.y * 0.4f, size.y});
+    holder->AddComponent<RectMask>();
+    const float travel = size.x * 0.5f + 40;
+    GameObject* band = Element("Band", holder->transform(), {travel, 0}, {40, size.y * 1.3f});
+    band->transform()->SetLocalEulerAngles({0, 0, -20});
+    AddImage(band, Color(1, 1, 1, 0.4f))->raycastTarget = false;
     auto* shine = holder->AddComponent<Brivo::ButtonShine>();
-    shine->pos0 = {-size.x * 0.5f + 40, 0, 0};
-    shine->pos1 = {size.x * 0.5f - 40, 0, 0};
+    shine->pos0 = {-travel, 0, 0};
+    shine->pos1 = {travel, 0, 0};
     return holder;
 }
 
@@ -226,6 +232,8 @@ std::vector<std::shared_ptr<const Sprite>> BuildShop(Transform* canvas, Transfor
     // The slider: four pages side by side, the items of each in a grid of three columns.
     GameObject* holder = Element("SliderHolder", root->transform(), {0, -60}, {kPageWidth, 1120});
     board->guiRectAnims.emplace_back(AddSlide(holder, Direction::right));
+    // Pages beside the one in view are clipped away, however wide the window.
+    holder->AddComponent<RectMask>();
     GameObject* slider = Element("Slider", holder->transform(), {0, 0}, {kPageWidth, 1120});
     shop->sliderTrans = slider->transform();
     shop->sliderItemsInOrderID.resize(static_cast<std::size_t>(carCount));
@@ -264,7 +272,7 @@ std::vector<std::shared_ptr<const Sprite>> BuildShop(Transform* canvas, Transfor
     shop->pageUnlockRandomButtonLabelTxt =
         Label("Label", buy->transform(), {0, 40}, {540, 60}, "UNLOCK RANDOM", 44, Color::white(), true);
     GameObject* coin = Element("CoinIcon", buy->transform(), {-90, -30}, {60, 60});
-    shop->pageUnlockRandomCoinImage = AddImage(coin, Color::white(), s.coin);
+    shop->pageUnlockRandomCoinImage = AddImage(coin, kGold, s.coin);
     shop->pageUnlockRandomCoinImage->raycastTarget = false;
     shop->pageUnlockRandomShadowButtonTxt =
         Label("PriceShadow", buy->transform(), {34, -34}, {240, 70}, "0", 58, Color(0, 0, 0, 0.25f), true);
@@ -277,7 +285,7 @@ std::vector<std::shared_ptr<const Sprite>> BuildShop(Transform* canvas, Transfor
     shop->videoForCoinsButtonShine = AddShine(video->transform(), {340, 170});
     Label("Label", video->transform(), {0, 40}, {320, 60}, "FREE", 44, Color::white(), true);
     GameObject* videoCoin = Element("CoinIcon", video->transform(), {-60, -30}, {56, 56});
-    AddImage(videoCoin, Color::white(), s.coin)->raycastTarget = false;
+    AddImage(videoCoin, kGold, s.coin)->raycastTarget = false;
     Label("Amount", video->transform(), {30, -30}, {200, 64},
           "+" + std::to_string(Brivo::ShopManager::kCoinsForVideo), 54, Color::white(), true);
 

@@ -115,6 +115,8 @@ void ShopManager::Init() {
     initialized = true;
     if (engine::Button* button = buyRandomButton.get())
         buyRandomButtonScaleAnim = button->gameObject()->GetComponent<ScaleAnim>();
+    if (const engine::Image* coin = pageUnlockRandomCoinImage.get())
+        coinColor_ = coin->color;
 
     const std::size_t pages = sliderTransPoss.size();
     pageFactors.assign(pages, 0.0f);
@@ -309,8 +311,9 @@ void ShopManager::UpdatePageMarker() {
         button->interactable = affordable_;
     SetTextShown(pageUnlockRandomButtonTxt, affordable_);
     SetTextShown(pageUnlockRandomButtonLabelTxt, affordable_);
+    // The coin keeps its own colour; only its alpha tells.
     if (engine::Image* coin = pageUnlockRandomCoinImage.get())
-        coin->color = engine::Color(1, 1, 1, affordable_ ? 1.0f : kUnaffordableCoinAlpha);
+        coin->color = {coinColor_.r, coinColor_.g, coinColor_.b, affordable_ ? 1.0f : kUnaffordableCoinAlpha};
     if (ScaleAnim* pulse = buyRandomButtonScaleAnim.get()) {
         if (affordable_)
             pulse->Enable();

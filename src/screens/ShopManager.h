@@ -144,6 +144,7 @@ class ShopManager : public engine::Behaviour {
     void CheckIfAnyCarIsEnabled(int itemID);
 
     std::vector<int> values_;
+    engine::Color coinColor_ = engine::Color::white();
     bool lotteryRunning_ = false;
     bool affordable_ = false;
     bool maskCreated_ = false;

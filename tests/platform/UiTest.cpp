@@ -10,6 +10,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectMask.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiEventSystem.h"
@@ -200,6 +201,39 @@ TEST_F(UiTest, DrawItemsCarryScreenRectsScalesAndOwnColours) {
     EXPECT_EQ(items[1].color, (Color{0, 1, 0, 1}));  // nothing inherited from the translucent parent
     EXPECT_EQ(items[2].text, text);
     EXPECT_EQ(items[2].color, text->color);
+}
+
+TEST_F(UiTest, MasksClipWhatIsDrawnAndHitAndNestInsideEachOther) {
+    // Screen pixels are canvas units here: the centre is (540, 960).
+    GameObject* outer = Panel("outer", {0, 0}, {200, 200});
+    outer->AddComponent<RectMask>();
+    GameObject* inner = Panel("inner", {100, 0}, {100, 100}, outer->transform());
+    inner->AddComponent<RectMask>();
+    Button* half = ButtonPanel("half", {-25, 0}, {100, 40}, inner->transform());  // straddles both edges
+    ButtonPanel("gone", {400, 0}, {50, 50}, outer->transform());                  // wholly outside
+    GameObject* turned = Panel("turned", {0, 60}, {20, 20}, outer->transform());
+    turned->transform()->SetLocalEulerAngles({0, 0, 30});
+
+    std::vector<UiDrawItem> items;
+    UiEventSystem::CollectDrawList(items);
+    std::vector<std::string> names;
+    for (const UiDrawItem& item : items)
+        names.push_back(item.image->gameObject()->name());
+    EXPECT_EQ(names, (std::vector<std::string>{"outer", "inner", "half", "turned"}));
+    EXPECT_EQ(items[0].clip, UiDrawItem::kNoClip);  // a mask does not clip its own element
+    ExpectNear(items[1].clip, Rect::Centered({540, 960}, {200, 200}));
+    ExpectNear(items[2].clip, Rect{590, 910, 50, 100});  // where both masks let it show
+    EXPECT_NEAR(items[3].rotation, 30, kTolerance);
+    EXPECT_EQ(items[0].rotation, 0);
+
+    // The button is hit only where both masks let it show.
+    struct Case {
+        Vector2 canvasPoint;
+        bool hits;
+    };
+    for (const Case c : {Case{{60, 0}, true}, Case{{40, 0}, false}, Case{{110, 0}, false}})
+        EXPECT_EQ(UiEventSystem::ButtonAt(Screen(c.canvasPoint)) == half, c.hits) << c.canvasPoint.x;
+    EXPECT_EQ(UiEventSystem::ButtonAt(Screen({400, 0})), nullptr);
 }
 
 TEST_F(UiTest, TargetGraphicOfNonInteractableButtonIsDimmed) {

@@ -11,6 +11,7 @@
 
 #include "cars/Car.h"
 #include "cars/CarsCannon.h"
+#include "platform/render/Sprite.h"
 #include "platform/store/Store.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
@@ -56,7 +57,14 @@ TEST_F(ShopTest, FirstLaunchHasCarZeroOnAndEveryOtherCarBlackWithItsSwitchHidden
     ASSERT_EQ(shop->shopButtonTexts.size(), 1u);
     EXPECT_EQ(shop->shopButtonTexts[0]->text, "1/24");
     EXPECT_EQ(shop->GetCoinValueTriggerToOpenShop(), shop->carsPrices[1]);
-    EXPECT_NE(shop->GetItemSprite(23), nullptr);
+    // Every car's picture is taken from its body on the car template.
+    for (int id = 0; id < shop->shopItemsCount; ++id) {
+        const auto sprite = shop->GetItemSprite(id);
+        ASSERT_NE(sprite, nullptr) << id;
+        ASSERT_NE(sprite->model, nullptr) << id;
+        EXPECT_GE(sprite->model->parts.size(), 4u) << id;
+        EXPECT_GT(sprite->model->boundsMax.x - sprite->model->boundsMin.x, 3.0f) << id;
+    }
     EXPECT_EQ(shop->GetItemSprite(24), nullptr);
     EXPECT_EQ(shop->UnlockedNewItem(), -1);
     for (const Brivo::Car* car : Brivo::CarsCannon::Instance()->carsBufor)

@@ -13,6 +13,7 @@
 #include "platform/desktop/FontAtlas.h"
 #include "platform/desktop/MaterialCache.h"
 #include "platform/desktop/MeshCache.h"
+#include "platform/desktop/PictureTarget.h"
 #include "platform/desktop/Shaders.h"
 #include "platform/desktop/UniversalShader.h"
 #include "platform/render/Camera.h"
@@ -20,6 +21,7 @@
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/MeshSet.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/SkidMarks.h"
@@ -40,8 +42,9 @@ struct ShapeVertex {
     float params[4];
     float fill[4];
     float size[2];
+    float clip[4];  // screen pixels x0, y0, x1, y1 outside which nothing is drawn
 };
-static_assert(sizeof(ShapeVertex) == 64, "the vertex layout below assumes a packed 64-byte vertex");
+static_assert(sizeof(ShapeVertex) == 80, "the vertex layout below assumes a packed 80-byte vertex");
 
 // How one quad is shaded by the shapes program (see Shaders.h).
 struct ShapeStyle {
@@ -106,6 +109,18 @@ ShapeStyle StyleOf(const Sprite* sprite) {
     return style;
 }
 
+// The corners of a screen rectangle turned about its centre by `degrees` anticlockwise, from the lower left
+// on round.
+void Corners(const Rect& r, float degrees, Vector3 (&corner)[4]) {
+    const Vector2 c = r.center(), h{r.width * 0.5f, r.height * 0.5f};
+    const float a = degrees * Mathf::Deg2Rad, cs = std::cos(a), sn = std::sin(a);
+    const Vector2 offsets[4] = {{-h.x, -h.y}, {h.x, -h.y}, {h.x, h.y}, {-h.x, h.y}};
+    for (int i = 0; i < 4; ++i) {
+        const Vector2 o = offsets[i];
+        corner[i] = {c.x + o.x * cs - o.y * sn, c.y + o.x * sn + o.y * cs, 0};
+    }
+}
+
 float Determinant3(const Matrix4x4& m) {
     return m(0, 0) * (m(1, 1) * m(2, 2) - m(2, 1) * m(1, 2)) -
            m(0, 1) * (m(1, 0) * m(2, 2) - m(2, 0) * m(1, 2)) +
@@ -150,6 +165,16 @@ struct Renderer::Impl {
     std::vector<FontAtlas::Quad> glyphs;
     std::vector<UiDrawItem> uiItems;
     std::vector<const Component*> worldItems;
+    // Pictures of models seen this frame for the first time; drawn into the atlas after the frame and shown
+    // from the next one on.
+    std::vector<std::shared_ptr<const Sprite>> pendingPictures;
+    std::unique_ptr<PictureTarget> pictures;
+    // The clip rectangle of the quads being added (screen pixels x0, y0, x1, y1): an interface item's
+    // RectMasks while it is added, no clip otherwise.
+    float quadClip[4] = {-1e9f, -1e9f, 1e9f, 1e9f};
+    // While a picture is drawn: the studio light in its own space, instead of the scene's light and fog.
+    bool picturePass = false;
+    Vector3 pictureLight;
 
     Matrix4x4 viewProj;
     Vector3 cameraPosition, cameraRight, cameraUp;
@@ -161,6 +186,10 @@ struct Renderer::Impl {
     void DrawBackground(const Camera* camera);
     void CollectWorld(const Engine& engine);
     void AddMesh(const MeshRenderer& renderer);
+    void AddMeshPart(const Mesh& mesh, const Material* material, const Matrix4x4& model, Color color);
+    void AddPicture(const UiDrawItem& item, Rect r);
+    bool DrawPicture(const MeshSet& model, const PictureView& view, int width, int height);
+    void DrawPendingPictures();
     void AddSprite(const SpriteRenderer& sprite);
     void AddTextMesh(const TextMesh& text);
     void AddParticles(const ParticleSystem& particles);
@@ -186,6 +215,7 @@ struct Renderer::Impl {
 
 Renderer::Impl::~Impl() {
     meshes.reset();
+    pictures.reset();
     universal.reset();
     materials.reset();
     for (GLuint buffer : {instanceBuffer, shapeBuffer, quadIndexBuffer})
@@ -206,6 +236,7 @@ bool Renderer::Impl::Init(const std::string& fontPath, std::string* error) {
     meshes = std::make_unique<MeshCache>(instanceBuffer);
     universal = std::make_unique<UniversalShader>(gles);
     materials = std::make_unique<MaterialCache>();
+    pictures = std::make_unique<PictureTarget>();
     glGenVertexArrays(1, &emptyArray);
 
     glGenVertexArrays(1, &shapeArray);
@@ -226,6 +257,7 @@ bool Renderer::Impl::Init(const std::string& fontPath, std::string* error) {
     attribute(Shaders::kShapeParams, 4, GL_FLOAT, false, offsetof(ShapeVertex, params));
     attribute(Shaders::kShapeFill, 4, GL_FLOAT, false, offsetof(ShapeVertex, fill));
     attribute(Shaders::kShapeSize, 2, GL_FLOAT, false, offsetof(ShapeVertex, size));
+    attribute(Shaders::kShapeClip, 4, GL_FLOAT, false, offsetof(ShapeVertex, clip));
     glBindVertexArray(0);
 
     LoadFont(fontPath);
@@ -311,6 +343,10 @@ void Renderer::Impl::Render(int width, int height) {
                 Matrix4x4::Orthographic(0, static_cast<float>(width), 0, static_cast<float>(height), -1, 1),
                 false);
     }
+    if (!pendingPictures.empty()) {
+        DrawPendingPictures();
+        glViewport(0, 0, width, height);
+    }
     glBindVertexArray(0);
 }
 
@@ -366,15 +402,19 @@ void Renderer::Impl::CollectWorld(const Engine& engine) {
 void Renderer::Impl::AddMesh(const MeshRenderer& renderer) {
     if (!renderer.enabled() || !renderer.mesh)
         return;
-    const MeshCache::Entry* entry = meshes->Get(*renderer.mesh);
+    AddMeshPart(*renderer.mesh, renderer.sharedMaterial().get(), renderer.transform()->localToWorldMatrix(),
+                renderer.color());
+}
+
+void Renderer::Impl::AddMeshPart(const Mesh& mesh, const Material* material, const Matrix4x4& model,
+                                 Color color) {
+    const MeshCache::Entry* entry = meshes->Get(mesh);
     if (!entry)
         return;
-    const Color color = renderer.color();
-    const MaterialCache::State& state = materials->Get(renderer.sharedMaterial().get());
+    const MaterialCache::State& state = materials->Get(material);
     std::uint32_t blend = state.blend;
     if (state.blendByAlpha && color.a < 0.999f)
         blend = MaterialCache::kAlphaBlend;
-    const Matrix4x4 model = renderer.transform()->localToWorldMatrix();
     const bool mirrored = Determinant3(model) < 0;
     const auto instance = static_cast<std::uint32_t>(instances.size() / MeshCache::kInstanceFloats);
     instances.insert(instances.end(), std::begin(model.m), std::end(model.m));
@@ -482,6 +522,8 @@ void Renderer::Impl::AddSkidMarks(const SkidMarks& marks) {
 void Renderer::Impl::CollectInterface() {
     UiEventSystem::CollectDrawList(uiItems);
     for (const UiDrawItem& item : uiItems) {
+        quadClip[0] = item.clip.xMin(), quadClip[1] = item.clip.yMin();
+        quadClip[2] = item.clip.xMax(), quadClip[3] = item.clip.yMax();
         if (item.image) {
             AddImage(item);
             continue;
@@ -510,13 +552,13 @@ void Renderer::Impl::CollectInterface() {
                     kOutlineEdge);
         AddText(text.text, lineHeight, item.screenRect, align, verticalAlign, item.color, edge);
     }
+    const Rect none = UiDrawItem::kNoClip;
+    quadClip[0] = none.xMin(), quadClip[1] = none.yMin(), quadClip[2] = none.xMax(),
+    quadClip[3] = none.yMax();
 }
 
 void Renderer::Impl::AddImage(const UiDrawItem& item) {
     const Image& image = *item.image;
-    // TODO(#14): pictures of 3D models are drawn once the renderer takes them (next change).
-    if (image.sprite && image.sprite->shape == Sprite::Shape::Picture)
-        return;
     Rect r = item.screenRect;
     if (image.preserveAspect && image.sprite) {
         const float side = std::min(r.width, r.height);
@@ -524,6 +566,10 @@ void Renderer::Impl::AddImage(const UiDrawItem& item) {
     }
     if (r.width <= 0 || r.height <= 0)
         return;
+    if (image.sprite && image.sprite->shape == Sprite::Shape::Picture) {
+        AddPicture(item, r);
+        return;
+    }
     ShapeStyle style = StyleOf(image.sprite.get());
     switch (image.fillMethod) {
         case Image::FillMethod::None:
@@ -543,9 +589,87 @@ void Renderer::Impl::AddImage(const UiDrawItem& item) {
     style.clockwise = image.fillClockwise ? 1.0f : 0.0f;
     if (style.fillMethod != 0 && style.fillAmount <= 0)
         return;
-    const Vector3 corner[4] = {
-        {r.xMin(), r.yMin(), 0}, {r.xMax(), r.yMin(), 0}, {r.xMax(), r.yMax(), 0}, {r.xMin(), r.yMax(), 0}};
+    Vector3 corner[4];
+    Corners(r, item.rotation, corner);
     AddQuad(corner, item.color, {r.width, r.height}, style);
+}
+
+void Renderer::Impl::AddPicture(const UiDrawItem& item, Rect r) {
+    const Sprite& sprite = *item.image->sprite;
+    if (!sprite.model || sprite.model->parts.empty())
+        return;
+    PictureTarget::Cell cell;
+    if (!pictures->Find(sprite.model.get(), sprite.view, cell)) {
+        if (std::find(pendingPictures.begin(), pendingPictures.end(), item.image->sprite) ==
+            pendingPictures.end())
+            pendingPictures.push_back(item.image->sprite);
+        return;
+    }
+    ShapeStyle style;
+    style.mode = Shaders::kModePicture;
+    Vector3 corner[4];
+    Corners(r, item.rotation, corner);
+    AddQuad(corner, {item.color, item.color, item.color, item.color}, {cell.u0, cell.v0}, {cell.u1, cell.v1},
+            {r.width, r.height}, style);
+}
+
+// A parallel view that fits the model's box: the camera turned by the view's yaw and pitch, looking at the
+// box's centre from outside it.
+bool Renderer::Impl::DrawPicture(const MeshSet& model, const PictureView& view, int width, int height) {
+    if (!pictures->Begin(width, height))
+        return false;
+    const Quaternion rotation = Quaternion::Euler(view.pitch, view.yaw, 0);
+    const Quaternion toCamera = Quaternion::Inverse(rotation);
+    Vector3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+    for (int i = 0; i < 8; ++i) {
+        const Vector3 corner{(i & 1) ? model.boundsMax.x : model.boundsMin.x,
+                             (i & 2) ? model.boundsMax.y : model.boundsMin.y,
+                             (i & 4) ? model.boundsMax.z : model.boundsMin.z};
+        const Vector3 c = toCamera * corner;
+        lo = {std::min(lo.x, c.x), std::min(lo.y, c.y), std::min(lo.z, c.z)};
+        hi = {std::max(hi.x, c.x), std::max(hi.y, c.y), std::max(hi.z, c.z)};
+    }
+    const float aspect = static_cast<float>(width) / static_cast<float>(height);
+    const float halfHeight = std::max((hi.y - lo.y) * 0.5f, (hi.x - lo.x) * 0.5f / aspect) /
+                             std::max(1.0f - 2.0f * view.margin, 0.1f);
+    const float depth = hi.z - lo.z;
+    const Vector3 eye = rotation * Vector3{(lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f, lo.z - 1.0f};
+    Matrix4x4 look = Matrix4x4::TRS(eye, rotation, Vector3::one()).Inverse();
+    for (int column = 0; column < 4; ++column)
+        look(2, column) = -look(2, column);
+    const float halfWidth = std::max(halfHeight * aspect, 1e-4f);
+    viewProj = Matrix4x4::Orthographic(-halfWidth, halfWidth, -std::max(halfHeight, 1e-4f),
+                                       std::max(halfHeight, 1e-4f), 0.5f, depth + 1.5f) *
+               look;
+    cameraPosition = eye;
+    // From above, behind the viewer's left shoulder.
+    pictureLight = (rotation * Vector3{0.35f, -0.75f, 0.55f}).normalized();
+
+    meshItems.clear();
+    instances.clear();
+    for (const MeshSet::Part& part : model.parts)
+        if (part.mesh)
+            AddMeshPart(*part.mesh, part.material.get(), part.model, part.color);
+    picturePass = true;
+    ++frameNumber;
+    DrawMeshes();
+    ++frameNumber;
+    picturePass = false;
+    return true;
+}
+
+void Renderer::Impl::DrawPendingPictures() {
+    for (const std::shared_ptr<const Sprite>& sprite : pendingPictures) {
+        PictureTarget::Cell cell;
+        if (!pictures->Reserve(sprite->model, sprite->view, cell)) {
+            Log::Error("renderer: the picture atlas is full; " + sprite->name + " is not drawn");
+            continue;
+        }
+        if (DrawPicture(*sprite->model, sprite->view, PictureTarget::kCellSize, PictureTarget::kCellSize))
+            pictures->ResolveToCell(cell);
+    }
+    pendingPictures.clear();
+    PictureTarget::End();
 }
 
 void Renderer::Impl::AddText(std::string_view text, float lineHeight, Rect box, FontAtlas::Align align,
@@ -626,6 +750,7 @@ void Renderer::Impl::AddQuad(const Vector3 (&corner)[4], const Color (&color)[4]
         v.fill[0] = style.fillMethod, v.fill[1] = style.fillAmount, v.fill[2] = style.fillOrigin;
         v.fill[3] = style.clockwise;
         v.size[0] = size.x, v.size[1] = size.y;
+        std::copy(std::begin(quadClip), std::end(quadClip), v.clip);
         shapes.push_back(v);
     }
 }
@@ -672,16 +797,22 @@ UniversalShader::Program* Renderer::Impl::UseVariant(std::uint32_t keywords) {
 void Renderer::Impl::SetFrameUniforms(UniversalShader::Program& program) {
     program.frame = frameNumber;
     glUniformMatrix4fv(program.viewProj, 1, GL_FALSE, viewProj.m);
-    SetFog(program, true);
-    const Vector3 light = RenderSettings::lightDirection.normalized();
+    SetFog(program, !picturePass);
+    // A picture is lit the same whatever colour set the scene has.
+    const Vector3 light = picturePass ? pictureLight : RenderSettings::lightDirection.normalized();
     glUniform3f(program.lightDir, light.x, light.y, light.z);
-    const Color lc = RenderSettings::lightColor * RenderSettings::lightIntensity;
+    const Color lc =
+        picturePass ? Color(0.8f, 0.8f, 0.78f) : RenderSettings::lightColor * RenderSettings::lightIntensity;
     glUniform3f(program.lightColor, lc.r, lc.g, lc.b);
-    const Color sky = RenderSettings::ambientLight, ground = RenderSettings::ambientGroundColor;
+    const Color sky = picturePass ? Color(0.55f, 0.56f, 0.6f) : RenderSettings::ambientLight;
+    const Color ground = picturePass ? Color(0.35f, 0.34f, 0.36f) : RenderSettings::ambientGroundColor;
     glUniform3f(program.ambientSky, sky.r, sky.g, sky.b);
     glUniform3f(program.ambientGround, ground.r, ground.g, ground.b);
     Color top = RenderSettings::fogColor, bottom = RenderSettings::fogColor;
-    if (const Material* gradient = RenderSettings::skybox.get()) {
+    if (picturePass) {
+        top = Color(0.85f, 0.88f, 0.95f);
+        bottom = Color(0.6f, 0.6f, 0.62f);
+    } else if (const Material* gradient = RenderSettings::skybox.get()) {
         top = gradient->GetColor("_ColorTop");
         bottom = gradient->GetColor("_ColorBot");
     }
@@ -799,6 +930,9 @@ void Renderer::Impl::DrawShapes(int firstQuad, int quadCount, const Matrix4x4& m
     glUseProgram(program.program);
     glUniformMatrix4fv(program.viewProj, 1, GL_FALSE, matrix.m);
     SetFog(program, world);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, pictures->atlasTexture() ? pictures->atlasTexture() : fontTexture);
+    glUniform1i(program.pictures, 1);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, fontTexture);
     glUniform1i(program.font, 0);
@@ -852,6 +986,17 @@ const Renderer::Stats& Renderer::stats() const {
 
 bool Renderer::hasFont() const {
     return impl_->font != nullptr;
+}
+
+bool Renderer::RenderPicture(const MeshSet& model, const PictureView& view, int width, int height,
+                             std::vector<std::uint8_t>& rgba) {
+    if (width <= 0 || height <= 0 || model.parts.empty())
+        return false;
+    impl_->stats = {};
+    const bool drawn =
+        impl_->DrawPicture(model, view, width, height) && impl_->pictures->ResolveAndRead(rgba);
+    PictureTarget::End();
+    return drawn;
 }
 
 bool Renderer::ReadPixels(int width, int height, std::vector<std::uint8_t>& rgba) const {

@@ -9,6 +9,8 @@
 //   world quads  skid marks, sprites, 3D text and particles, blended, in one batch
 //   interface    every canvas in UiEventSystem draw order (images with shapes and fills, texts with shadow
 //                and outline), then the overlay text and the notice, in one batch
+//   pictures     after the frame, the pictures of 3D models (Sprite::Picture) that the interface showed for
+//                the first time, each drawn once into an atlas cell and shown from the next frame on
 // Nothing is allocated in a steady frame: per-frame lists keep their capacity.
 //
 // Needs a current GL 3.3 core or GLES 3.0 context for its whole life.
@@ -21,6 +23,9 @@
 #include <vector>
 
 namespace engine {
+
+struct MeshSet;
+struct PictureView;
 
 class Renderer {
   public:
@@ -50,6 +55,12 @@ class Renderer {
     // Counts of the last Render().
     const Stats& stats() const;
     bool hasFont() const;
+    // A picture of `model` seen as `view` says, `width` x `height` pixels on a transparent ground, as RGBA
+    // with rows bottom up (the path the interface's pictures take, for tools that write images); the
+    // default framebuffer is bound again afterwards. False for an empty model or when the context has no
+    // offscreen target.
+    bool RenderPicture(const MeshSet& model, const PictureView& view, int width, int height,
+                       std::vector<std::uint8_t>& rgba);
     // The rendered frame (before the buffer swap) as RGBA, rows bottom up; false on a GL error.
     bool ReadPixels(int width, int height, std::vector<std::uint8_t>& rgba) const;
 

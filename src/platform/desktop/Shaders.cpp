@@ -30,6 +30,7 @@ layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec4 aParams;
 layout(location = 4) in vec4 aFill;
 layout(location = 5) in vec2 aSize;
+layout(location = 6) in vec4 aClip;
 uniform mat4 uViewProj;
 out vec3 vWorld;
 out vec2 vUv;
@@ -37,6 +38,7 @@ out vec4 vColor;
 flat out vec4 vParams;
 flat out vec4 vFill;
 flat out vec2 vSize;
+flat out vec4 vClip;
 void main() {
     vWorld = aPosition;
     vUv = aUv;
@@ -44,6 +46,7 @@ void main() {
     vParams = aParams;
     vFill = aFill;
     vSize = aSize;
+    vClip = aClip;
     gl_Position = uViewProj * vec4(aPosition, 1.0);
 }
 )";
@@ -51,7 +54,7 @@ void main() {
 // vParams: x = shape mode, y = corner radius (share of the shorter side) or glyph edge threshold, z = ring
 // thickness (share of the radius). vFill: x = method (0 none, 1 horizontal, 2 vertical, 3 radial), y =
 // amount, z = origin, w = clockwise. vSize: the quad's size, which keeps corners and icons round on any
-// rectangle.
+// rectangle. vClip: screen pixels x0, y0, x1, y1 outside which the quad is not drawn (RectMask).
 constexpr std::string_view kShapeFragment = R"(
 in vec3 vWorld;
 in vec2 vUv;
@@ -59,7 +62,9 @@ in vec4 vColor;
 flat in vec4 vParams;
 flat in vec4 vFill;
 flat in vec2 vSize;
+flat in vec4 vClip;
 uniform sampler2D uFont;
+uniform sampler2D uPictures;
 out vec4 fragColor;
 
 float Cover(float d) { return clamp(0.5 - d / max(fwidth(d), 1e-5), 0.0, 1.0); }
@@ -101,6 +106,9 @@ bool Filled() {
     return true;
 }
 void main() {
+    if (gl_FragCoord.x < vClip.x || gl_FragCoord.y < vClip.y || gl_FragCoord.x > vClip.z ||
+        gl_FragCoord.y > vClip.w)
+        discard;
     int mode = int(vParams.x + 0.5);
     // Icons and corners work in units of half the shorter side, so they keep their shape on any rectangle.
     float unit = 0.5 * min(vSize.x, vSize.y);
@@ -108,6 +116,7 @@ void main() {
     vec2 e = (vUv - 0.5) * 2.0;
     float cover = 1.0;
     float shade = 1.0;
+    vec3 tint = vec3(1.0);
     if (mode == 1) {
         float r = clamp(vParams.y, 0.0, 0.5) * 2.0;
         cover = Cover(RoundBox(p, vSize / max(unit, 1e-6) * 0.5, r));
@@ -139,9 +148,14 @@ void main() {
         shackle = p.y > 0.2 ? ring : min(shackle, Segment(p, vec2(0.42, 0.2), vec2(0.42, 0.05), 0.11));
         cover = Cover(min(body, shackle));
         shade = mix(1.0, 0.6, Cover(length(p - vec2(0.0, -0.3)) - 0.13));
+    } else if (mode == 10) {
+        // A picture from the atlas; vUv is its cell there, so fills do not apply.
+        vec4 picture = texture(uPictures, vUv);
+        tint = picture.rgb;
+        cover = picture.a;
     }
-    if (!Filled()) cover = 0.0;
-    vec4 color = vec4(vColor.rgb * shade, vColor.a * cover);
+    if (mode != 10 && !Filled()) cover = 0.0;
+    vec4 color = vec4(vColor.rgb * tint * shade, vColor.a * cover);
     if (color.a < 0.004) discard;
     fragColor = vec4(mix(color.rgb, uFogColor, FogFactor(vWorld)), color.a);
 }
@@ -251,6 +265,7 @@ std::unique_ptr<Shaders> Shaders::Create(bool gles, std::string* error) {
         return nullptr;
     FindCommon(shapes.program, shapes);
     shapes.font = glGetUniformLocation(shapes.program, "uFont");
+    shapes.pictures = glGetUniformLocation(shapes.program, "uPictures");
 
     Gradient& gradient = shaders->gradient_;
     gradient.program = LinkBodies(gles, kGradientVertex, kGradientFragment, "gradient", error);

@@ -31,7 +31,8 @@ class Shaders {
         kShapeColor = 2,
         kShapeParams = 3,
         kShapeFill = 4,
-        kShapeSize = 5
+        kShapeSize = 5,
+        kShapeClip = 6
     };
     // Values of a quad's shape mode (ShapeParams.x).
     enum ShapeMode {
@@ -54,7 +55,7 @@ class Shaders {
     };
     struct Shapes : Common {
         unsigned int program = 0;
-        int font = -1;
+        int font = -1, pictures = -1;
     };
     struct Gradient {
         unsigned int program = 0;

@@ -8,6 +8,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectMask.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 
@@ -38,8 +39,18 @@ struct CanvasFrame {
     Vector2 halfScreen;
 };
 
+Rect Intersect(const Rect& a, const Rect& b) {
+    const float x0 = std::max(a.xMin(), b.xMin()), y0 = std::max(a.yMin(), b.yMin());
+    const float x1 = std::min(a.xMax(), b.xMax()), y1 = std::min(a.yMax(), b.yMax());
+    return {x0, y0, std::max(x1 - x0, 0.0f), std::max(y1 - y0, 0.0f)};
+}
+
+bool Overlaps(const Rect& a, const Rect& b) {
+    return a.xMin() < b.xMax() && b.xMin() < a.xMax() && a.yMin() < b.yMax() && b.yMin() < a.yMax();
+}
+
 void Visit(const Transform* t, const CanvasFrame& frame, Vector2 position, Vector2 scale, bool isCanvasObject,
-           std::vector<UiDrawItem>& out) {
+           const Rect& clip, std::vector<UiDrawItem>& out) {
     const GameObject* go = t->gameObject();
     if (!go->activeSelf() || go->isMarkedForDestroy())
         return;
@@ -51,32 +62,39 @@ void Visit(const Transform* t, const CanvasFrame& frame, Vector2 position, Vecto
         Vector2 size = rt ? Mul(rt->size, scale) : Vector2{0, 0};
         canvasRect = Rect::Centered(position, {std::fabs(size.x), std::fabs(size.y)});
     }
+    const Rect screenRect{canvasRect.x * frame.scaleFactor + frame.halfScreen.x,
+                          canvasRect.y * frame.scaleFactor + frame.halfScreen.y,
+                          canvasRect.width * frame.scaleFactor, canvasRect.height * frame.scaleFactor};
+    const bool visible = Overlaps(screenRect, clip);
     auto emit = [&](UiDrawItem item) {
         item.canvas = frame.canvas;
         item.canvasRect = canvasRect;
-        item.screenRect = {canvasRect.x * frame.scaleFactor + frame.halfScreen.x,
-                           canvasRect.y * frame.scaleFactor + frame.halfScreen.y,
-                           canvasRect.width * frame.scaleFactor, canvasRect.height * frame.scaleFactor};
+        item.screenRect = screenRect;
         item.pixelScale = {std::fabs(scale.x) * frame.scaleFactor, std::fabs(scale.y) * frame.scaleFactor};
+        item.clip = clip;
         out.push_back(item);
     };
-    if (const Image* image = go->GetComponent<Image>(); image && image->enabled()) {
+    if (const Image* image = go->GetComponent<Image>(); image && image->enabled() && visible) {
         UiDrawItem item;
         item.image = image;
         item.color = image->effectiveColor();
+        const float turn = t->localEulerAngles().z;
+        item.rotation = turn > 180 ? turn - 360 : turn;
         emit(item);
     }
-    if (const Text* text = go->GetComponent<Text>(); text && text->enabled()) {
+    if (const Text* text = go->GetComponent<Text>(); text && text->enabled() && visible) {
         UiDrawItem item;
         item.text = text;
         item.color = text->color;
         emit(item);
     }
+    const RectMask* mask = isCanvasObject ? nullptr : go->GetComponent<RectMask>();
+    const Rect childClip = mask && mask->enabled() ? Intersect(clip, screenRect) : clip;
     for (int i = 0; i < t->childCount(); ++i) {
         const Transform* child = t->GetChild(i);
         Vector3 p = child->localPosition();
         Vector3 s = child->localScale();
-        Visit(child, frame, position + Mul(scale, {p.x, p.y}), Mul(scale, {s.x, s.y}), false, out);
+        Visit(child, frame, position + Mul(scale, {p.x, p.y}), Mul(scale, {s.x, s.y}), false, childClip, out);
     }
 }
 
@@ -136,14 +154,15 @@ void UiEventSystem::Collect(std::vector<UiDrawItem>& out) {
         if (!go->activeInHierarchy() || go->isMarkedForDestroy())
             continue;
         CanvasFrame frame{c, c->scaleFactor(), c->screenSize() * 0.5f};
-        Visit(c->transform(), frame, {0, 0}, {1, 1}, true, out);
+        Visit(c->transform(), frame, {0, 0}, {1, 1}, true, UiDrawItem::kNoClip, out);
     }
 }
 
 Button* UiEventSystem::HitButton(Vector2 screenPixels) {
     Collect(scratch_);
     for (auto it = scratch_.rbegin(); it != scratch_.rend(); ++it) {
-        if (!it->image || !it->image->raycastTarget || !it->screenRect.Contains(screenPixels))
+        if (!it->image || !it->image->raycastTarget || !it->screenRect.Contains(screenPixels) ||
+            !it->clip.Contains(screenPixels))
             continue;
         const Transform* stop = it->canvas->transform();
         for (const Transform* t = it->image->transform(); t; t = t->parent()) {

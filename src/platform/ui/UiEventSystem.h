@@ -6,13 +6,14 @@
 // Draw order: root canvases by sortingOrder (equal orders in creation order); within a canvas, depth first in
 // hierarchy order: an object's Image, then its Text, then its children, so later siblings and deeper children
 // draw on top. Inactive objects (and everything below them), disabled Images and Texts and objects marked for
-// destruction are left out.
+// destruction are left out, and so is whatever a RectMask above it clips away entirely.
 //
 // Clicks: when the pointer goes down, the topmost raycast-target Image under it (reverse draw order) is hit,
 // and the first enabled Button on its object or above it (up to the canvas) is pressed if it is interactable.
 // A hit whose Button is not interactable, or that has no Button, swallows the press: nothing below it is
 // pressed, as panels and disabled buttons block what lies behind them. The press becomes a click when the
-// pointer is released over the same button (a press and release between two frames counts too).
+// pointer is released over the same button (a press and release between two frames counts too). A point that
+// a RectMask clips away hits nothing there.
 #pragma once
 
 #include <string_view>
@@ -44,6 +45,14 @@ struct UiDrawItem {
     // The colour to draw with: the component's own colour (nothing is inherited from parents), for an image
     // dimmed as its button requires (Image::effectiveColor).
     Color color;
+    // Screen pixels outside this rectangle are not drawn (the RectMasks above the element); without a mask,
+    // a rectangle far larger than any screen.
+    Rect clip = kNoClip;
+    // An image's turn about the screen's normal, degrees anticlockwise: its own local rotation about Z. Its
+    // children are placed as if it were not turned, and hits ignore it.
+    float rotation = 0;
+
+    static constexpr Rect kNoClip{-1e9f, -1e9f, 2e9f, 2e9f};
 };
 
 class UiEventSystem {
