@@ -1,5 +1,6 @@
 // The services side of the main scene: the ad mediation on its own root object named "GameAds" (kept
-// across scene loads).
+// across scene loads), the player statistics, the banner area with its backdrop along the bottom edge, the
+// cross-promotion places, and on the main menu the privacy link ("OpenPrivacyLink") and the version text.
 #pragma once
 
 namespace engine {

@@ -18,6 +18,7 @@
 #include "screens/ResultPageParticleController.h"
 #include "screens/ResultScreenAnim.h"
 #include "screens/ShopManager.h"
+#include "services/PlayfabManager.h"
 #include "services/PluginsBinding.h"
 
 namespace Brivo {
@@ -107,7 +108,8 @@ engine::Routine ResultScreenController::ShowCor() {
     const PointsManager* points = PointsManager::Instance();
     SetText(pointsTxt, std::to_string(points ? points->points : 0));
     SetText(levelTxt, "Level " + std::to_string(level));
-    // TODO(#11): PlayfabManager::instance->SavePlayerData("Level", level);
+    if (PlayfabManager* statistics = PlayfabManager::instance())
+        statistics->SavePlayerData("Level", level);
     const ScenePrefabsManager* layout =
         engine::Singleton<ScenePrefabsManager>::Get("ScenePrefabsManager", false);
     SetText(carsCountTxt, std::to_string(layout ? layout->GetCarsAmountInAllPlatform() : 0));

@@ -3,11 +3,14 @@
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Singleton.h"
 #include "platform/core/Time.h"
+#include "platform/store/Prefs.h"
 #include "screens/ContinueGameController.h"
 #include "screens/ResultScreenController.h"
 #include "screens/ShopManager.h"
+#include "services/BannerController.h"
 #include "services/EventManager.h"
 #include "services/GameAds.h"
+#include "services/PlayfabManager.h"
 
 namespace Brivo {
 
@@ -15,6 +18,7 @@ namespace {
 
 using Board = BoardManager::Board;
 constexpr float kWaitingScreenTimeOut = 10.0f;
+constexpr float kBannerRefreshDelay = 2.0f;
 
 }  // namespace
 
@@ -89,10 +93,12 @@ void PluginsBinding::VideoWatchedWithSuccess() {
         case BonusType::continueGame:
             if (ContinueGameController* popup = ContinueGameController::Instance())
                 popup->VideoAdWatchedSuccesfull();
+            CountPaidVideo("ContinueRV");
             break;
         case BonusType::addCoins:
             if (ShopManager* shop = ShopManager::Instance())
                 shop->AddCoinsForVideo();
+            CountPaidVideo("AddCoinRV");
             break;
         case BonusType::doubleCoins:
             if (ResultScreenController* result = ResultScreenController::Instance())
@@ -101,11 +107,20 @@ void PluginsBinding::VideoWatchedWithSuccess() {
         case BonusType::none:
             break;
     }
-    // TODO(#11): count and send "ContinueRV" / "AddCoinRV", refresh the banner 2 s later.
+    if (BannerController* banner = BannerController::Instance())
+        banner->RefreshBanner(kBannerRefreshDelay);
     waitForVideoOrOfferWallResponse = false;
     bonusType = BonusType::none;
     if (EventManager* events = EventManager::Instance())
         events->TrackAdWatchEvent(EventManager::ActionType::finished, EventManager::Ad_Type::rewarded);
+}
+
+void PluginsBinding::CountPaidVideo(const char* counter) {
+    const int count = engine::Prefs::GetInt(counter) + 1;
+    engine::Prefs::SetInt(counter, count);
+    engine::Prefs::Save();
+    if (PlayfabManager* statistics = PlayfabManager::instance())
+        statistics->SavePlayerData(counter, count);
 }
 
 void PluginsBinding::VideoWatchingFailed() {

@@ -43,6 +43,8 @@ class PluginsBinding : public engine::Behaviour {
     void Unsubscribe();
     // The failure operation of the screen that asked for `bonus`.
     void CallFailureOf(BonusType bonus);
+    // One more paid video under `counter` ("ContinueRV", "AddCoinRV"): stored, and sent as a statistic.
+    static void CountPaidVideo(const char* counter);
     engine::Routine WaitingScreenTimeOutCor();
     void RestoreSoundAndTime();
 };

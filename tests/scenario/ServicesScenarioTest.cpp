@@ -1,6 +1,7 @@
-// The game's services through its command line: with nothing configured it embeds its own server, --offline
-// asks nothing, --services points it elsewhere, a bad --config stops it before it runs, and a request still
-// waiting on a stalled server does not hold up the exit.
+// The game's services through its command line: with nothing configured it embeds its own server (settings,
+// statistics, and the privacy link traced headless), --offline asks nothing, --services points it elsewhere,
+// a bad --config stops it before it runs, and a request still waiting on a stalled server does not hold up
+// the exit.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -36,7 +37,7 @@ std::vector<std::string> GameArgs(std::vector<std::string> extra) {
 
 TEST(ServicesScenario, WithNothingConfiguredTheGameServesItselfAndOfflineAsksNothing) {
     ScratchDir dir("services-embedded");
-    dir.Write("script.txt", "at 25 quit\n");
+    dir.Write("script.txt", "at 3 click OpenPrivacyLink\nat 25 quit\n");
     RunResult r = RunBrivo(GameArgs({"--script", "script.txt"}), dir.path());
     ASSERT_EQ(r.exitCode, 0) << r.err;
     std::vector<Json> services = TraceLines(dir / "t.jsonl", "services");
@@ -45,6 +46,16 @@ TEST(ServicesScenario, WithNothingConfiguredTheGameServesItselfAndOfflineAsksNot
     EXPECT_EQ(services[0]["applied"], 16);
     const RunResult stored = RunBrivo({"prefs", "get", "BannerCategory_Int", "--data-dir", "d"}, dir.path());
     EXPECT_EQ(stored.out, "1\n");
+    const std::vector<Json> stats = TraceLines(dir / "t.jsonl", "stat");
+    ASSERT_EQ(stats.size(), 1u);
+    EXPECT_EQ(stats[0],
+              Json::parse(R"({"t":)" + stats[0]["t"].dump() + R"(,"frame":)" + stats[0]["frame"].dump() +
+                          R"(,"ev":"stat","name":"PlayTime","value":0,"result":"sent"})"));
+    const RunResult kept = RunBrivo({"serve", "--dump-stats", "--data-dir", "d"}, dir.path());
+    EXPECT_NE(kept.out.find(R"("statistics":{"PlayTime":0})"), std::string::npos) << kept.out;
+    const std::vector<Json> links = TraceLines(dir / "t.jsonl", "link");
+    ASSERT_EQ(links.size(), 1u);
+    EXPECT_EQ(links[0]["url"], "https://zelmo.example/privacy");
 
     ScratchDir off("services-offline");
     r = RunBrivo(GameArgs({"--offline"}), off.path());

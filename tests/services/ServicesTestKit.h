@@ -36,6 +36,9 @@ class RecordingServicesSink : public Brivo::ServicesSink {
         int value;
         StatResult result;
         bool operator==(const Stat&) const = default;
+        friend void PrintTo(const Stat& s, std::ostream* os) {
+            *os << s.name << "=" << s.value << " " << ToString(s.result);
+        }
     };
     RecordingServicesSink() { Install(this); }
     ~RecordingServicesSink() override { Install(nullptr); }

@@ -1,5 +1,7 @@
 #include "platform/core/OperatingSystem.h"
 
+#include <sys/utsname.h>
+
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -197,6 +199,20 @@ void OperatingSystem::SetApplicationId(const std::string& id) {
         return;
     }
     State().applicationId = id;
+}
+
+std::string OperatingSystem::DeviceModel() {
+    utsname system{};
+    if (::uname(&system) != 0 || system.machine[0] == '\0')
+        return "unknown";
+    return system.machine;
+}
+
+std::string OperatingSystem::Name() {
+    utsname system{};
+    if (::uname(&system) != 0 || system.sysname[0] == '\0')
+        return "unknown";
+    return std::string(system.sysname) + " " + system.release;
 }
 
 std::string OperatingSystem::Version() {

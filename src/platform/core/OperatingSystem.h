@@ -24,6 +24,11 @@ class OperatingSystem {
     static std::string ApplicationId();
     static void SetApplicationId(const std::string& id);
 
+    // What the device is and runs, for the player-statistics login: the machine ("x86_64") and the system
+    // with its release ("Linux 6.1.0"); "unknown" where the system does not say.
+    static std::string DeviceModel();
+    static std::string Name();
+
     // Given by the build (BRIVO_VERSION, BRIVO_BUILD_ID); development placeholders otherwise.
     static std::string Version();
     static std::string BuildId();
