@@ -1,6 +1,7 @@
 #include "content/CollisionLayers.h"
 
 #include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsWorld.h"
 
 namespace content {
 
@@ -13,6 +14,8 @@ void SetUpCollisionLayers() {
     Physics::IgnoreLayerCollision(kCarTriggerLayer, kCarTriggerLayer);
     Physics::IgnoreLayerCollision(kCarTriggerLayer, kBarrierLayer);
     Physics::IgnoreLayerCollision(kBarrierLayer, kBarrierLayer);
+    for (int layer = 0; layer < engine::PhysicsWorld::kLayerCount; ++layer)
+        Physics::IgnoreLayerCollision(kTrainWarningLayer, layer, layer != kBarrierLayer);
 }
 
 }  // namespace content

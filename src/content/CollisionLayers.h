@@ -14,6 +14,8 @@ inline constexpr int kCarLayer = 9;
 inline constexpr int kCarTriggerLayer = 10;
 // Barrier volumes, which only trains set off.
 inline constexpr int kBarrierLayer = 11;
+// The warning volumes trains carry ahead of them, which meet barrier volumes and nothing else.
+inline constexpr int kTrainWarningLayer = 12;
 
 // Sets the current engine's layer matrix.
 void SetUpCollisionLayers();

@@ -2,12 +2,15 @@
 
 #include <string>
 
+#include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Tuning.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Material.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
 #include "presentation/FallingBallCamera.h"
 #include "presentation/FallingBallColorManager.h"
 #include "presentation/GradientMaskController.h"
@@ -54,6 +57,10 @@ constexpr Framing kFramings[] = {
     {State::transitToNextChunk, "transitToNextChunk", {0, 45, -38}, {48, 0, 0}, 1.2f},
 };
 
+// The share of the screen kept clear around the lot in play, and half a parked car about its place.
+constexpr float kFrameMargin = 0.03f;
+constexpr Vector3 kParkedCarExtent{1.2f, 1.6f, 2.3f};
+
 // Just past the near plane, wide enough to cover a landscape window too.
 constexpr float kDimmerDistance = 1.0f;
 constexpr Vector2 kDimmerSize{4, 2.5f};
@@ -94,6 +101,17 @@ void BuildLook(GameObject* cameraObject, GameObject* managers) {
     }
     follow->fogStart = fogStart;
     follow->fogEnd = fogEnd;
+    // In play the lot is framed whole and kept below the gameplay board's top strip.
+    follow->frameParking = true;
+    follow->frameMargin = Tuning::GetFloat("camera.framing.margin", kFrameMargin);
+    follow->parkedCarExtent = Tuning::GetVector3("camera.framing.parkedCar", kParkedCarExtent);
+    if (auto* canvas = FindObjectOfType<Canvas>()) {
+        if (Transform* strip = canvas->transform()->Find("Board_gameplay/TopStrip")) {
+            const RectTransform* rect = RectTransform::Of(strip->gameObject());
+            follow->headsUpCanvas.Reset(canvas);
+            follow->headsUpBottom = rect->canvasPosition().y - rect->size.y * 0.5f;
+        }
+    }
 
     GameObject* dimmer = GameObject::Create("Dimmer", cameraObject->transform());
     dimmer->transform()->SetLocalPosition({0, 0, kDimmerDistance});

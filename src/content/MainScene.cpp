@@ -309,10 +309,10 @@ void BuildMainScene(Scene&) {
     canvasObject->AddComponent<Canvas>()->referenceResolution = {1080, 1920};
     Transform* canvas = canvasObject->transform();
 
-    MainMenuParts menu = BuildMainMenu(canvas, sfx, sprites);
-    // Boards draw in the order they are made: the play overlay (with its near-miss texts) goes under every
-    // popup and screen that can open over it.
+    // Boards draw in the order they are made: the play overlay (with its near-miss texts) goes under the
+    // menu and under every popup and screen that can open over it.
     const PraiseParts praise = BuildGameplay(canvas, sprites);
+    MainMenuParts menu = BuildMainMenu(canvas, sfx, sprites);
     const Vector2 popup{900, 1000};
     BuildFrame({Board::continueGamePopup, "CONTINUE?", popup, Direction::up, true}, canvas, sprites);
     BuildLoadingScreen(canvas, sprites);

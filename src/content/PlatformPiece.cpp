@@ -1,5 +1,6 @@
 #include "content/PlatformPiece.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
@@ -15,8 +16,11 @@
 #include "level/StartToAimPlace.h"
 #include "level/Szlaban.h"
 #include "level/Train.h"
+#include "level/TrainWarning.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
 #include "platform/core/Transform.h"
+#include "platform/core/Tuning.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
@@ -34,18 +38,56 @@ namespace {
 // Layout of one piece, in piece-local units (a car is about 2.2 x 4.4).
 constexpr float kSpawnZ = 55;
 constexpr float kPlatformZ = 76;  // the crossing the camera frames
-const Vector3 kTrackCentre{0, 0, 112};
+// The centre of the rail circles and of the parking lot.
+constexpr Vector3 kTrackCentre{0, 0, 112};
 constexpr std::array<float, 3> kRailRadius{42, 36, 30};  // rail i crosses the road at z = 70, 76, 82
 constexpr float kRailTop = 0.3f;
 // Just past the spawn point: a shot car must steer early to reach the outer places of the widest lots.
 constexpr float kStartToAimZ = 60;
-constexpr float kOrganizerZ = 160;
-// The organiser's volume lies on the road out just before its placement, so that a car standing on the
-// placement (up to 2.2 of it in any direction) is clear of the volume with some room to spare.
-constexpr float kOrganizerVolumeZ = 155, kOrganizerVolumeDepth = 4;
-constexpr float kEndZ = 170;
-constexpr float kEndYaw = 20;  // every piece turns the road a little further
 constexpr float kRoadHalfWidth = 4;
+// The road out runs from the middle of the lot (hidden under the parking ground) to where the next piece
+// begins: 170 ahead of the root when it runs straight on. Its turn is drawn when the platform is set up.
+constexpr float kRoadOutLength = 170 - kTrackCentre.z;
+// The organiser's volume lies on the road out just before its placement, so that a car standing on the
+// placement (up to 2.2 of it in any direction) is clear of the volume: every leaving car drives straight at
+// the placement, and all their lines pass through the volume on the way.
+constexpr Vector3 kOrganizerVolumeCentre{0, 2, -4.5f}, kOrganizerVolumeSize{9, 4, 3};
+
+// Designer values of one piece; assets/tuning.json may replace them.
+struct PieceTuning {
+    // Per rail (outer to inner): how long before a train reaches the lane the barrier turns red; at least the
+    // time a car needs from the spawn point to get across that rail.
+    Vector3 warningSeconds{0.45f, 0.6f, 0.75f};
+    // Half the width of the lane the barrier watches: the road and the fan of cars steering to the side
+    // places.
+    float laneHalfWidth = 9.5f;
+    // From the middle of the lot along the road out to the organiser, just past the lot's far edge.
+    float organizerDistance = 28.5f;
+    // Ground scale per lot size (the disc has radius 26): leaving cars cross the ground until they reach the
+    // road out, so it reaches the road out wherever they leave it.
+    std::array<float, Parking::kTypeCount> groundScales{0.62f, 0.8f, 0.9f, 0.95f, 0.98f,
+                                                        1.0f,  1.0f, 1.0f, 1.05f};
+    // The win coins (piece-local), past the rails and before the lot, each on the way of another car of the
+    // hand-out order: the first and second car take one each, the fifth and sixth the outer two.
+    std::array<Vector3, 4> winCoins{Vector3{-1.6f, 1.2f, 88}, Vector3{1.7f, 1.2f, 91},
+                                    Vector3{-6.9f, 1.2f, 88}, Vector3{7.1f, 1.2f, 89.5f}};
+
+    static PieceTuning Load() {
+        PieceTuning t;
+        t.warningSeconds = Tuning::GetVector3("barrier.warningSeconds", t.warningSeconds);
+        t.laneHalfWidth = Tuning::GetFloat("barrier.laneHalfWidth", t.laneHalfWidth);
+        t.organizerDistance = Tuning::GetFloat("roadOut.organizerDistance", t.organizerDistance);
+        const std::vector<float> scales = Tuning::GetFloats("parking.groundScales", {});
+        if (scales.size() == t.groundScales.size())
+            std::copy(scales.begin(), scales.end(), t.groundScales.begin());
+        else if (!scales.empty())
+            Log::Error("tuning: 'parking.groundScales' must hold " + std::to_string(t.groundScales.size()) +
+                       " numbers; the built-in values are used");
+        for (std::size_t i = 0; i < t.winCoins.size(); ++i)
+            t.winCoins[i] = Tuning::GetVector3("winCoins.place" + std::to_string(i), t.winCoins[i]);
+        return t;
+    }
+};
 
 // Train pieces: length along the rail, gap, width, height; locomotives stand taller.
 constexpr int kPiecesPerTrain = 8;
@@ -72,9 +114,6 @@ const std::array<std::string, Parking::kTypeCount> kParkingOrder{
     "0;16;1;17;2;18;3;19;4;20;5;21;6;22;7;23;8;24;9;25;10;26;11;27;12;28;13;29",
     "0;16;1;17;2;18;3;19;4;20;5;21;6;22;7;23;8;24;9;25;10;26;11;27;12;28;13;29;14;30;15;31",
 };
-// Ground scale per size: the disc just covers the places in use.
-constexpr std::array<float, Parking::kTypeCount> kParkingScale{0.6f, 0.65f, 0.76f, 0.9f, 0.98f,
-                                                               1.0f, 1.0f,  1.0f,  1.0f};
 
 struct Palette {
     std::shared_ptr<Material> ground[3], road, roadLine, railBed, rail, parking, parkingLine, margin, post,
@@ -200,14 +239,29 @@ void BuildTrain(const std::string& name, Transform* typeTrans, int type, float r
         volume->SetCenter(centre);
         volume->SetSize(size + Vector3{2, 2, 2} * kNearMissMargin);
         volume->SetTrigger(true);
+        // The leading locomotives carry the warning volumes; the holder lays them out from its speed.
+        const char* warning =
+            i == 0 ? Brivo::TrainWarning::kAheadName : (loco ? Brivo::TrainWarning::kBehindName : nullptr);
+        for (std::size_t k = 0; warning && k < Brivo::TrainWarning::kVolumesPerEnd; ++k) {
+            GameObject* ahead = Child(warning, piece->transform());
+            ahead->SetLayer(kTrainWarningLayer);
+            auto* box = ahead->AddComponent<BoxCollider>();
+            box->SetCenter(centre);
+            box->SetSize({kPieceLength, height, kPieceWidth});
+            box->SetTrigger(true);
+            ahead->SetActive(false);
+        }
     }
 }
 
-Train* BuildHolder(int rail, Transform* parent) {
+Train* BuildHolder(int rail, Transform* parent, const PieceTuning& tuning) {
     GameObject* holder =
         Child("Trains" + std::to_string(rail), parent, kTrackCentre - Vector3{0, 0, kPlatformZ});
     holder->AddComponent<Rigidbody>();
     auto* train = holder->AddComponent<Train>();
+    const std::array<float, 3> lead{tuning.warningSeconds.x, tuning.warningSeconds.y,
+                                    tuning.warningSeconds.z};
+    holder->AddComponent<Brivo::TrainWarning>()->leadSeconds = lead[static_cast<std::size_t>(rail)];
     const float radius = kRailRadius[static_cast<std::size_t>(rail)];
     for (int type = 0; type < 4; ++type) {
         GameObject* typeObject = Child("Type" + std::to_string(type), holder->transform());
@@ -252,23 +306,29 @@ void BuildGround(Transform* parent, Brivo::Platform* platform) {
               {0.3f, 0.02f, 4});
 }
 
-void BuildBarrier(Transform* parent, Brivo::Platform* platform) {
+void BuildBarrier(Transform* parent, Brivo::Platform* platform, const PieceTuning& tuning) {
     const Palette& c = Colours();
-    // The barrier's own trigger box (centre (0, 3, -5), size (10, 5, 10) in its units) must cover every rail
-    // crossing (z 68.5 to 83.5): the object stands past the rails at scale 1.6, its post back at the road.
-    constexpr float kScale = 1.6f;
-    GameObject* barrier = Child("Szlaban", parent, {5, 0, 84 - kPlatformZ});
-    barrier->transform()->SetLocalScale({kScale, kScale, kScale});
-    const float postZ = (66 - 84) / kScale;
-    Shape("Post", barrier->transform(), Mesh::Box(), c.post, {0, 1.2f, postZ}, {0.35f, 2.4f, 0.35f});
-    GameObject* joint = Child("Joint", barrier->transform(), {0, 2.2f, postZ});
+    // The barrier's own trigger box (centre (0, 3, -5), size (10, 5, 10) in its units) is stretched by the
+    // object's scale over the lane cars cross the rails in: the fan of car paths across, every rail crossing
+    // (z 68 to 84) along. Trains carry warning volumes ahead of them, so the box itself need not reach out
+    // along the rails.
+    const Vector3 scale{2 * tuning.laneHalfWidth / 10, 1, 1.6f};
+    GameObject* barrier = Child("Szlaban", parent, {0, 0, 84 - kPlatformZ});
+    barrier->transform()->SetLocalScale(scale);
+    // The post, arm and lights stand beside the road at a scale of their own.
+    constexpr float kLookScale = 1.6f;
+    GameObject* look = Child("Look", barrier->transform(), {5 / scale.x, 0, 0});
+    look->transform()->SetLocalScale({kLookScale / scale.x, kLookScale / scale.y, kLookScale / scale.z});
+    const float postZ = (66 - 84) / kLookScale;
+    Shape("Post", look->transform(), Mesh::Box(), c.post, {0, 1.2f, postZ}, {0.35f, 2.4f, 0.35f});
+    GameObject* joint = Child("Joint", look->transform(), {0, 2.2f, postZ});
     // Closed, the arm lies across the road (toward -X); the open rotation (0, 0, -90) lifts it upright.
     Shape("Arm", joint->transform(), Mesh::Box(), c.arm, {-2.6f, 0, 0}, {5.2f, 0.22f, 0.22f});
     auto* szlaban = barrier->AddComponent<Brivo::Szlaban>();
     barrier->SetLayer(kBarrierLayer);
     szlaban->joint = joint->transform();
     const auto light = [&](const char* name, Vector3 pos, Color colour, float size, bool shown) {
-        GameObject* go = Child(name, barrier->transform(), pos);
+        GameObject* go = Child(name, look->transform(), pos);
         auto* sprite = go->AddComponent<SpriteRenderer>();
         sprite->sprite = Sprite::Circle("BarrierLight");
         sprite->color = colour;
@@ -287,7 +347,7 @@ void BuildBarrier(Transform* parent, Brivo::Platform* platform) {
     platform->szlaban = barrier;
 }
 
-void BuildParking(Transform* parent, Brivo::Platform* platform) {
+void BuildParking(Transform* parent, Brivo::Platform* platform, const PieceTuning& tuning) {
     const Palette& c = Colours();
     const Vector3 centre = kTrackCentre - Vector3{0, 0, kPlatformZ};
     // The ground disc is what InitParking scales; the places start below it and are lifted out on creation.
@@ -315,7 +375,8 @@ void BuildParking(Transform* parent, Brivo::Platform* platform) {
     auto* parking = parkingObject->AddComponent<Parking>();
     for (int t = 0; t < Parking::kTypeCount; ++t) {
         parking->parkingTypeOrder[static_cast<std::size_t>(t)] = kParkingOrder[static_cast<std::size_t>(t)];
-        parking->parkingTypeScale[static_cast<std::size_t>(t)] = kParkingScale[static_cast<std::size_t>(t)];
+        parking->parkingTypeScale[static_cast<std::size_t>(t)] =
+            tuning.groundScales[static_cast<std::size_t>(t)];
     }
     GameObject* margin = Shape("ParkingMargin", parent, Mesh::ArcStrip(29, 30, 0, 360, 96, 0.08f), c.margin,
                                centre + Vector3{0, 0.04f, 0}, {1, 1, 1});
@@ -362,6 +423,7 @@ void BuildFireworks(Transform* parent, Brivo::Platform* platform) {
 }  // namespace
 
 GameObject* BuildPlatformPiece(Transform* parent) {
+    const PieceTuning tuning = PieceTuning::Load();
     GameObject* root = GameObject::Create("ScenePrefab", parent);
     auto* piece = root->AddComponent<ScenePrefab>();
     GameObject* platformObject = Child("Platform", root->transform(), {0, 0, kPlatformZ});
@@ -372,9 +434,9 @@ GameObject* BuildPlatformPiece(Transform* parent) {
     for (int rail = 0; rail < 3; ++rail)
         BuildRail(rail, p, platform);
     for (int rail = 0; rail < 3; ++rail)
-        platform->trains1.emplace_back(BuildHolder(rail, p));
-    BuildBarrier(p, platform);
-    BuildParking(p, platform);
+        platform->trains1.emplace_back(BuildHolder(rail, p, tuning));
+    BuildBarrier(p, platform, tuning);
+    BuildParking(p, platform, tuning);
     BuildFireworks(p, platform);
 
     platform->carSpawnPoint = Child("CarSpawnPoint", p, {0, 0, kSpawnZ - kPlatformZ})->transform();
@@ -382,28 +444,30 @@ GameObject* BuildPlatformPiece(Transform* parent) {
         Trigger("StartToAimPlace", p, {0, 2, kStartToAimZ - kPlatformZ}, {2 * kRoadHalfWidth + 2, 4, 1});
     aim->AddComponent<Brivo::StartToAimPlace>();
     aim->SetLayer(kCarTriggerLayer);
-    // The organiser's placement is where leaving cars aim and glide to, so it stands on the road; its box
-    // rises above the road before it. Cars handed to the next queue start their glide on the placement, and
-    // one shot then is driving forward: were it still inside the volume, the organiser would catch it again
-    // and its parking place would never be filled.
-    GameObject* organizer =
-        Trigger("CarOrganizer", p, {0, 0, kOrganizerZ - kPlatformZ}, {12, 4, kOrganizerVolumeDepth});
-    organizer->GetComponent<BoxCollider>()->SetCenter({0, 2, kOrganizerVolumeZ - kOrganizerZ});
+
+    // The road out turns about the middle of the lot, and everything on it turns with it: the strip (along
+    // its local -Z), the organiser that catches the leaving cars, and the end marker where the next piece's
+    // road begins, so the two roads meet edge to edge whatever the turn.
+    GameObject* roadOut = Child("RoadOut", p, kTrackCentre - Vector3{0, 0, kPlatformZ}, 180);
+    Shape("RoadOutStrip", roadOut->transform(), Mesh::Box(), Colours().road, {0, 0.02f, -kRoadOutLength / 2},
+          {2 * kRoadHalfWidth, 0.04f, kRoadOutLength});
+    platform->roadOut = roadOut->transform();
+    // The organiser faces along the road out; leaving cars glide to it and on to the next queue from there.
+    // A car handed on starts its glide on the placement and may be shot from there while driving forward:
+    // were it still inside the volume, the organiser would catch it again and its place would never fill.
+    GameObject* organizer = Trigger("CarOrganizer", roadOut->transform(), {0, 0, -tuning.organizerDistance},
+                                    kOrganizerVolumeSize);
+    organizer->transform()->SetLocalEulerAngles({0, 180, 0});
+    organizer->GetComponent<BoxCollider>()->SetCenter(kOrganizerVolumeCentre);
     organizer->SetLayer(kCarTriggerLayer);
     organizer->AddComponent<Brivo::CarOrganizer>();
     platform->carOrganizer = organizer;
-
-    // The road out leaves the far side of the lot; its pivot turns it, so the strip lies along its local -Z.
-    GameObject* roadOut = Child("RoadOut", p, {0, 0, 136 - kPlatformZ}, 180);
-    Shape("RoadOutStrip", roadOut->transform(), Mesh::Box(), Colours().road, {0, 0.02f, -17},
-          {2 * kRoadHalfWidth, 0.04f, 34});
-    platform->roadOut = roadOut->transform();
-
-    for (float z : {73.0f, 79.0f, 87.0f, 90.5f})
-        platform->winCoinPlaces.push_back(Child("WinCoinPlace", p, {0, 1.2f, z - kPlatformZ})->transform());
-
-    GameObject* end = Child("endTrans", root->transform(), {0, 0, kEndZ}, kEndYaw);
+    GameObject* end = Child("endTrans", roadOut->transform(), {0, 0, -kRoadOutLength}, 180);
     piece->endTrans = end->transform();
+
+    for (const Vector3 place : tuning.winCoins)
+        platform->winCoinPlaces.push_back(
+            Child("WinCoinPlace", p, place - Vector3{0, 0, kPlatformZ})->transform());
     return root;
 }
 

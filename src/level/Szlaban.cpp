@@ -1,5 +1,6 @@
 #include "level/Szlaban.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -21,10 +22,26 @@ void Szlaban::Start() {
     isOpen = false;
     targetRotation_ = closedRotation_;
     EnableRed();
-    auto* volume = gameObject()->AddComponent<engine::BoxCollider>();
-    volume->SetCenter(kTriggerCenter);
-    volume->SetSize(kTriggerSize);
-    volume->SetTrigger(true);
+    volume_ = gameObject()->AddComponent<engine::BoxCollider>();
+    volume_->SetCenter(kTriggerCenter);
+    volume_->SetSize(kTriggerSize);
+    volume_->SetTrigger(true);
+    inside_.clear();
+    inside_.reserve(kFollowedParts);
+}
+
+void Szlaban::ForgetPartsOutside() {
+    for (std::size_t i = 0; i < inside_.size();) {
+        const engine::Collider* part = inside_[i].get();
+        const bool stays = part && volume_ && part->enabled() && part->gameObject()->activeInHierarchy() &&
+                           volume_->IsTouching(*part);
+        if (stays) {
+            ++i;
+            continue;
+        }
+        inside_[i] = inside_.back();
+        inside_.pop_back();
+    }
 }
 
 void Szlaban::Update() {
@@ -43,7 +60,11 @@ void Szlaban::Update() {
                                                                           targetRotation_, rt * closeSpeed));
         }
     }
-    if (timeOfEnableGreen <= engine::Time::unscaledTime())
+    ForgetPartsOutside();
+    const float now = engine::Time::unscaledTime();
+    if (!inside_.empty() && timeOfEnableGreen < now + backToGreenDelay)
+        timeOfEnableGreen = now + backToGreenDelay;
+    if (timeOfEnableGreen <= now)
         EnableGreen();
     if (debugInUpdate)
         engine::Log::Error("Szlaban ::: IsGreen = " + std::string(IsGreen() ? "True" : "False") +
@@ -61,6 +82,11 @@ void Szlaban::OnTriggerEnter(engine::Collider& other) {
     EnableRed();
     timeOfEnableGreen = engine::Time::unscaledTime() + backToGreenDelay;
     backToGreenDelay = BackToGreenDelayFor(train->speed);
+    const bool followed =
+        std::any_of(inside_.begin(), inside_.end(),
+                    [&](const engine::Ref<engine::Collider>& c) { return c.get() == &other; });
+    if (!followed && inside_.size() < kFollowedParts)
+        inside_.emplace_back(&other);
 }
 
 float Szlaban::BackToGreenDelayFor(float speed) {

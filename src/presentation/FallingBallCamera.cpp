@@ -1,16 +1,22 @@
 #include "presentation/FallingBallCamera.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "cars/CarsCannon.h"
 #include "flow/GameManager.h"
 #include "flow/LevelManager.h"
+#include "level/Parking.h"
+#include "level/Platform.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Input.h"
 #include "platform/core/Log.h"
 #include "platform/core/Singleton.h"
 #include "platform/core/Time.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderSettings.h"
+#include "platform/ui/Canvas.h"
 #include "presentation/FallingBallColorManager.h"
 
 namespace Brivo {
@@ -177,8 +183,10 @@ void FallingBallCamera::LateUpdate() {
     const int s = static_cast<int>(state);
     GameManager* game = GameManager::Instance();
     const bool transit = game && game->transitionToAnotherPlatform;
+    const engine::Quaternion goalRot = goal->rotation() * engine::Quaternion::Euler(deltaRot[s]);
     if (SET_POS) {
-        const engine::Vector3 goalPos = goal->TransformPoint(deltaPos[s]);
+        engine::Vector3 goalPos = goal->TransformPoint(deltaPos[s]);
+        goalPos -= goalRot * engine::Vector3::forward() * FramingPullBack(*goal, goalPos, goalRot);
         if (transit) {
             myTrans_->SetPosition(
                 engine::Vector3::Lerp(myTrans_->position(), goalPos, dt * transitCameraSpeed));
@@ -188,10 +196,53 @@ void FallingBallCamera::LateUpdate() {
         }
     }
     if (SET_ROT) {
-        const engine::Quaternion goalRot = goal->rotation() * engine::Quaternion::Euler(deltaRot[s]);
         const float speed = transit ? transitCameraSpeed : stateSpeed[s];
         myTrans_->SetRotation(engine::Quaternion::Slerp(myTrans_->rotation(), goalRot, dt * speed));
     }
+}
+
+float FallingBallCamera::FramingPullBack(const engine::Transform& target, engine::Vector3 position,
+                                         engine::Quaternion rotation) const {
+    if (!frameParking ||
+        (state != State::gamePlay && state != State::gameWin && state != State::transitToNextChunk))
+        return 0;
+    const Platform* platform = target.gameObject()->GetComponent<Platform>();
+    const engine::Camera* camera = engine::Camera::main();
+    if (!platform || !platform->parking || !camera)
+        return 0;
+    const float width = static_cast<float>(engine::Screen::width());
+    const float height = static_cast<float>(engine::Screen::height());
+    if (width <= 0 || height <= 0)
+        return 0;
+    // The usable screen as tangents of the view: side margins, the bottom margin, and the top at the bar.
+    const float tanV = std::tan(camera->fieldOfView * 0.5f * engine::Mathf::Deg2Rad);
+    const float tanH = tanV * width / height;
+    const float across = tanH * (1 - 2 * frameMargin);
+    const float below = tanV * (1 - 2 * frameMargin);
+    float top = 1 - frameMargin;
+    if (const engine::Canvas* canvas = headsUpCanvas.get())
+        top = std::min(top, canvas->CanvasToScreen({0, headsUpBottom}).y / height - frameMargin);
+    const float above = tanV * (2 * top - 1);
+    if (above <= 0)
+        return 0;
+    // Backing off by d along the line of sight adds d to every point's depth and leaves its offsets: the
+    // least d that brings each corner of each parked car inside the usable screen.
+    const engine::Quaternion toView = engine::Quaternion::Inverse(rotation);
+    float pullBack = 0;
+    for (const engine::Transform* place : platform->parking->currentParkingPlacesTrans) {
+        for (const float x : {-1.0f, 1.0f}) {
+            for (const float y : {0.0f, 1.0f}) {
+                for (const float z : {-1.0f, 1.0f}) {
+                    const engine::Vector3 corner = place->TransformPoint(
+                        {x * parkedCarExtent.x, y * parkedCarExtent.y, z * parkedCarExtent.z});
+                    const engine::Vector3 view = toView * (corner - position);
+                    pullBack = std::max(pullBack, std::fabs(view.x) / across - view.z);
+                    pullBack = std::max(pullBack, (view.y >= 0 ? view.y / above : -view.y / below) - view.z);
+                }
+            }
+        }
+    }
+    return pullBack;
 }
 
 }  // namespace Brivo

@@ -2,6 +2,9 @@
 // lost), in the platform's own axes so that the framing turns with the chained platforms; follows the next
 // platform during a transit with a speed that grows as the transit goes on; sets the fog and the screen
 // colour for the menu and for play. It only reacts to the game and level hooks, and moves on real time.
+// While the player aims (play, and the transit that ends in play) the camera also backs off along its line
+// of sight, keeping its turn, just far enough that every place of the framed platform's lot is on screen
+// inside the side margins and below the heads-up bar: big lots are seen whole on any screen shape.
 #pragma once
 
 #include <array>
@@ -11,6 +14,7 @@
 #include "platform/core/Object.h"
 
 namespace engine {
+class Canvas;
 class GameObject;
 class Transform;
 }  // namespace engine
@@ -38,6 +42,15 @@ class FallingBallCamera : public engine::Behaviour {
     float fogEnd = 300;
     bool showDebug = false;
 
+    // Framing of the lot (off unless set): the share of the screen kept clear at its edges, the half size of
+    // a parked car about its place (x across, y up, z along), and the heads-up bar as a height on the
+    // canvas below which the lot must stay.
+    bool frameParking = false;
+    float frameMargin = 0.03f;
+    engine::Vector3 parkedCarExtent{1.2f, 1.6f, 2.3f};
+    engine::Ref<engine::Canvas> headsUpCanvas;
+    float headsUpBottom = 0;
+
     static const char* ToString(State state);
 
     void Start() override;
@@ -52,6 +65,11 @@ class FallingBallCamera : public engine::Behaviour {
     void HandleLevelRun();
     void HandleStartTransitionToAnotherPlatform();
     void HandleEndTransitionToAnotherPlatform();
+
+    // How far the camera backs off along its line of sight, posed at `position` with `rotation`, to see the
+    // lot of the platform `target` whole; 0 for another state, without a lot or without framing.
+    float FramingPullBack(const engine::Transform& target, engine::Vector3 position,
+                          engine::Quaternion rotation) const;
 
   private:
     engine::Routine TransitCor();

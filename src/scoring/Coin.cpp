@@ -89,6 +89,8 @@ void Coin::Init(engine::Vector3 pos, float rotY, bool isX10, int chunk) {
     SetEnabled(true);
     txtTrans->SetLocalPosition(txtTransStartLocalPos);
     txtMesh->text.clear();
+    textRising_ = false;
+    shownValue_ = 0;
 
     gameObject()->SetActive(true);
     used = true;
@@ -131,11 +133,27 @@ void Coin::PickUp(int carMultiplier) {
     const int value = carMultiplier * (x10 ? 10 : 1);
     if (CurrencyManager* currency = CurrencyManager::Instance())
         currency->AddCoin(value, true);
-    txtMesh->text = "+" + std::to_string(value);
     txtMesh->color = txtMeshStartColor;
+    ShowValue(value);
 
     StartRoutine("PickUpCor", PickUpCor());
     used = false;
+}
+
+void Coin::ShowValue(int value) {
+    Coin* last = lastText_.get();
+    if (last && last != this && last->textRising_ && last->gameObject()->activeInHierarchy() &&
+        engine::Vector3::Distance(last->txtTrans->position(), txtTrans->position()) < kTextMergeDistance) {
+        last->shownValue_ += value;
+        last->txtMesh->text = "+" + std::to_string(last->shownValue_);
+        shownValue_ = 0;
+        txtMesh->text.clear();
+        return;
+    }
+    shownValue_ = value;
+    txtMesh->text = "+" + std::to_string(value);
+    textRising_ = true;
+    lastText_.Reset(this);
 }
 
 engine::Routine Coin::PickUpCor() {
@@ -166,6 +184,7 @@ engine::Routine Coin::PickUpCor() {
         co_await engine::NextFrame();
     }
 
+    textRising_ = false;
     white->SetEnabled(false);
     engine::Color target = txtMeshStartColor;
     target.a = 0;
@@ -178,12 +197,14 @@ engine::Routine Coin::PickUpCor() {
         co_await engine::NextFrame();
     }
     txtMesh->text.clear();
+    shownValue_ = 0;
     fbxTrans->gameObject()->SetActive(false);
     Hide();
 }
 
 void Coin::Hide() {
     used = false;
+    textRising_ = false;
     gameObject()->SetActive(false);
 }
 

@@ -1,7 +1,9 @@
 // One pooled coin: a trigger volume, the coin model placement (child 0: the 1-coin model and the 10-coin
 // model, each with a white copy as its child 0) and the text placement (child 1, a 3D text). Placed at a
 // point or riding a train's coin marker; a car that drives through it picks it up: it pays 1 or 10 times
-// the car body's multiplier, flashes white and shows a rising "+N" that fades out.
+// the car body's multiplier, flashes white and shows a rising "+N" that fades out. A pickup right beside a
+// text still rising adds its amount to that text instead of starting one of its own, so coins taken in a
+// quick run read as one sum rather than a pile of glyphs.
 #pragma once
 
 #include <memory>
@@ -31,6 +33,8 @@ class Coin : public engine::Behaviour {
     static constexpr float kFlashFadeSpeed = 6.0f;
     static constexpr float kTextFadeSpeed = 12.0f;
     static constexpr float kTextGoneAlpha = 0.1f;
+    // A rising text closer than this to where a new pickup's text would start takes its amount.
+    static constexpr float kTextMergeDistance = 6.0f;
 
     // Shared by all coins: quick runs of pickups, by any coins, sound ever higher.
     static inline float coinSoundPitch = 1;
@@ -68,15 +72,24 @@ class Coin : public engine::Behaviour {
 
     // Whether the parts were found; a coin missing any of them never shows.
     bool valid() const { return valid_; }
+    // The amount its text shows, with the pickups merged into it; 0 while it shows none.
+    int shownValue() const { return shownValue_; }
 
   private:
     void FindParts();
     engine::Routine PickUpCor();
+    // Shows `value` on this coin's text, or on the rising text of a coin picked up just before nearby.
+    void ShowValue(int value);
+
+    // The coin whose text was started last.
+    static inline engine::Ref<Coin> lastText_;
 
     engine::Collider* trigger_ = nullptr;
     engine::Ref<engine::GameObject> camera_;
     bool partsFound_ = false;
     bool valid_ = false;
+    bool textRising_ = false;
+    int shownValue_ = 0;
 };
 
 }  // namespace Brivo

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "level/Szlaban.h"
@@ -93,6 +94,41 @@ TEST_F(SzlabanTest, TrainAtFortyFirstPieceUsesThePreviousDelayThenPiecesKeepItRe
     Step(4);  // past 0.55 s
     EXPECT_TRUE(barrier->IsGreen());
     EXPECT_TRUE(LightsArePaired());
+}
+
+TEST_F(SzlabanTest, PartStayingInTheVolumeKeepsItRedUntilADelayAfterItLeaves) {
+    struct Case {
+        const char* name;
+        std::function<void(engine::Collider*)> leave;
+    };
+    const std::vector<Case> cases{
+        {"moves out",
+         [](engine::Collider* c) {
+             c->transform()->SetPosition({0, 3, 40});
+         }},
+        {"is switched off", [](engine::Collider* c) { c->gameObject()->SetActive(false); }},
+        {"is destroyed", [](engine::Collider* c) { engine::Destroy(c->gameObject()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Step(60);
+        ASSERT_TRUE(barrier->IsGreen());
+        // A train standing still across the volume: it enters once and never again.
+        engine::Collider* piece = TrainPiece(0);
+        piece->SetEnabled(true);
+        piece->transform()->SetPosition({0, 3, -5});
+        Step();
+        EXPECT_FALSE(barrier->IsGreen());
+        EXPECT_EQ(barrier->trainPartsInside(), 1u);
+        Step(120);
+        EXPECT_FALSE(barrier->IsGreen()) << "two seconds on, the train is still there";
+        c.leave(piece);
+        Step(2);
+        EXPECT_EQ(barrier->trainPartsInside(), 0u);
+        EXPECT_FALSE(barrier->IsGreen());
+        Step(45);  // the delay of a standing train, 0.75 s
+        EXPECT_TRUE(barrier->IsGreen());
+    }
 }
 
 TEST_F(SzlabanTest, ObjectWithoutATrainChangesNothing) {

@@ -98,6 +98,27 @@ TEST_F(PhysicsEventsTest, SeparatedPairEntersAgain) {
     }
 }
 
+TEST_F(PhysicsEventsTest, TouchingLastsFromTheEnterUntilThePairSeparates) {
+    BoxCollider* a = Box(log, "a", {});
+    BoxCollider* b = Box(log, "b", kApart, true);
+    Step();
+    EXPECT_FALSE(a->IsTouching(*b));
+    b->transform()->SetPosition(kOverlapping);
+    EXPECT_FALSE(a->IsTouching(*b)) << "as of the last step";
+    Step(3);
+    EXPECT_TRUE(a->IsTouching(*b));
+    EXPECT_TRUE(b->IsTouching(*a));
+    b->SetEnabled(false);
+    Step();
+    EXPECT_FALSE(a->IsTouching(*b)) << "switched off";
+    b->SetEnabled(true);
+    Step();
+    EXPECT_TRUE(a->IsTouching(*b));
+    b->transform()->SetPosition(kApart);
+    Step();
+    EXPECT_FALSE(a->IsTouching(*b));
+}
+
 TEST_F(PhysicsEventsTest, SwitchedOffPartsTakePartInNothing) {
     struct Case {
         const char* name;

@@ -93,6 +93,9 @@ TEST_F(TuningTest, TheShippedFileParsesAndHoldsEveryCameraState) {
         EXPECT_NE(Tuning::GetVector3(key + ".offset", {}), (Vector3{})) << state;
     }
     EXPECT_LT(Tuning::GetFloat("fog.start", -1), Tuning::GetFloat("fog.end", -2));
+    EXPECT_EQ(Tuning::GetFloats("parking.groundScales", {}).size(), 9u) << "one scale per lot size";
+    EXPECT_NE(Tuning::GetVector3("barrier.warningSeconds", {}), (Vector3{}));
+    EXPECT_NE(Tuning::GetVector3("winCoins.place3", {}), (Vector3{}));
     EXPECT_TRUE(errors.empty());
 }
 

@@ -5,11 +5,14 @@
 
 #include "flow/GameManager.h"
 #include "flow/LevelManager.h"
+#include "level/Parking.h"
 #include "level/Platform.h"
 #include "level/ScenePrefabsManager.h"
 #include "platform/core/GameObject.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderSettings.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
 #include "presentation/FallingBallCamera.h"
 #include "presentation/FallingBallColorManager.h"
 #include "scoring/ScoringTestKit.h"
@@ -116,6 +119,63 @@ TEST_F(CameraTest, OnTheLastPlatformTheTransitKeepsTheCurrentPlatform) {
     game->StartTransitToAnotherPlatform();
     EXPECT_EQ(camera->targetTrans.get(), PlatformObject(3));
 }
+
+struct FramingCase {
+    const char* name;
+    int width, height;
+    Parking::ParkingType lot;
+};
+
+class FramingTest : public CameraTest, public testing::WithParamInterface<FramingCase> {};
+
+TEST_P(FramingTest, InPlayEveryPlaceOfTheLotIsOnScreenAndBelowTheHeadsUpBar) {
+    const FramingCase& c = GetParam();
+    e.input().SetScreenSize(c.width, c.height);
+    Brivo::LevelManager::SetCurrentLevelID(90);
+    content::RegisterContent();
+    engine::SceneManager::LoadScene(content::kMainScene);
+    StepSeconds(2.5);
+    Brivo::Platform* platform = ScenePrefabsManager::Instance()->levelPlatforms[0];
+    platform->parking->InitParking(c.lot);
+    Brivo::GameManager::Instance()->LevelStartRun();
+    StepSeconds(4);
+    const engine::Camera* view = engine::Camera::main();
+    const auto* bar =
+        engine::FindObjectOfType<engine::Canvas>()->transform()->Find("Board_gameplay/TopStrip");
+    ASSERT_NE(bar, nullptr);
+    const float barBottom = engine::RectTransform::Of(bar->gameObject())->screenRect().yMin();
+    ASSERT_LT(barBottom, static_cast<float>(c.height));
+    int corners = 0;
+    for (const engine::Transform* place : platform->parking->currentParkingPlacesTrans) {
+        for (const engine::Vector3 corner :
+             {engine::Vector3{-1.1f, 0, -2.2f}, engine::Vector3{1.1f, 0, -2.2f},
+              engine::Vector3{-1.1f, 1.5f, 2.2f}, engine::Vector3{1.1f, 1.5f, 2.2f}}) {
+            const engine::Vector3 p = view->WorldToScreenPoint(place->TransformPoint(corner));
+            const std::string where = place->parent()->parent()->gameObject()->name() + "/" +
+                                      place->parent()->gameObject()->name() + "/" +
+                                      place->gameObject()->name();
+            ++corners;
+            EXPECT_GT(p.z, 0) << where;
+            EXPECT_GE(p.x, 0) << where;
+            EXPECT_LE(p.x, static_cast<float>(c.width)) << where;
+            EXPECT_GE(p.y, 0) << where;
+            EXPECT_LE(p.y, barBottom) << where << " under the heads-up bar";
+        }
+    }
+    EXPECT_EQ(corners, 4 * platform->parking->myParkingSize);
+    // The car waiting to go stays in view below the lot.
+    const engine::Vector3 spawn = view->WorldToScreenPoint(platform->carSpawnPoint->position());
+    EXPECT_GT(spawn.y, 0);
+    EXPECT_LT(spawn.y, barBottom);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ScreensAndLots, FramingTest,
+    testing::Values(FramingCase{"desktopWindowBiggestLot", 540, 960, Parking::ParkingType::_32MAX},
+                    FramingCase{"tallPhoneBiggestLot", 1080, 2340, Parking::ParkingType::_32MAX},
+                    FramingCase{"tallPhoneMiddleLot", 1080, 2340, Parking::ParkingType::_16},
+                    FramingCase{"landscapeWindowBiggestLot", 1280, 720, Parking::ParkingType::_32MAX}),
+    [](const testing::TestParamInfo<FramingCase>& info) { return std::string(info.param.name); });
 
 TEST_F(CameraTest, ALoadStartSetsTheFogDistances) {
     Begin();

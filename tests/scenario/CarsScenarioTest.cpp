@@ -115,12 +115,14 @@ TEST(CarsScenario, ShotIntoAPassingTrainExplodesEndsTheRunAndOffersTheContinue) 
     ASSERT_GT(redStart, 2.5) << "level 2 must have a train on its first platform";
     ASSERT_GT(redEnd, redStart);
 
-    // The same run again, with a shot in the middle of that train.
+    // The same run again, with a shot into that train. The light turns red a while before the train reaches
+    // the road and green a little after it has left: a car sent a third of the way into the red meets it.
     ASSERT_EQ(RunBrivo({"prefs", "set", "currentLevelID", "1", "--obscured", "--data-dir", "d"}, dir.path())
                   .exitCode,
               0);
     std::ostringstream script;
-    script << "at 2.0 press 0.5 0.1\nat 2.05 release\nat " << (redStart + redEnd) / 2 << " tap 0.5 0.1\n"
+    script << "at 2.0 press 0.5 0.1\nat 2.05 release\nat " << redStart + (redEnd - redStart) / 3
+           << " tap 0.5 0.1\n"
            << "at " << redEnd + 1 << " dump\nat " << redEnd + 1.1 << " quit\n";
     ASSERT_EQ(Play(dir, script.str()).exitCode, 0);
     const std::vector<json> trace = Trace(dir);

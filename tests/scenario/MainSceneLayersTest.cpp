@@ -1,6 +1,6 @@
 // What the user interface of the real main scene draws, in process on a simulated clock: no popup dimmer
-// darkens the launch, and the play overlay with its near-miss texts stays under every screen that opens
-// over play.
+// darkens the launch, and the play overlay with its near-miss texts stays under the menu and every screen
+// that opens over play.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -81,14 +81,14 @@ TEST_F(MainSceneLayers, NoDimmerDarkensTheLaunch) {
     EXPECT_LE(darkest, 0.01f) << where;
 }
 
-TEST_F(MainSceneLayers, NearMissTextsDrawUnderEveryScreenThatOpensOverPlay) {
+TEST_F(MainSceneLayers, NearMissTextsDrawUnderTheMenuAndEveryScreenThatOpensOverPlay) {
     Step(150);
     auto* boards = Brivo::BoardManager::Instance();
     auto* nearMiss = Brivo::NearMissAnimManager::Instance();
     ASSERT_NE(boards, nullptr);
     ASSERT_NE(nearMiss, nullptr);
     for (const Board over : {Board::continueGamePopup, Board::resultScreen, Board::loadingScreen,
-                             Board::waitForPM, Board::shop}) {
+                             Board::waitForPM, Board::shop, Board::mainMenu}) {
         const std::string name = std::string("Board_") + Brivo::BoardManager::ToString(over);
         SCOPED_TRACE(name);
         boards->ShowBoard(Board::gameplay);

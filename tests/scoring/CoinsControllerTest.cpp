@@ -179,6 +179,41 @@ TEST_F(CoinPickupTest, QuickPickupsRiseInPitchAndASlowOneStartsAgain) {
     }
 }
 
+TEST_F(CoinPickupTest, APickupBesideARisingTextAddsToItInsteadOfStackingAnother) {
+    struct Case {
+        const char* name;
+        engine::Vector3 offset;  // of the second coin from the first
+        double after;            // seconds between the pickups
+        bool x10;                // the second coin
+        std::string first, second;
+    };
+    const std::vector<Case> cases{
+        {"the next coin on a car's way", {0, 0, 5}, 0.1, false, "+2", ""},
+        {"an x10 coin beside it", {3, 0, 0}, 0.05, true, "+11", ""},
+        {"a coin across the road", {9, 0, 0}, 0.1, false, "+1", "+1"},
+        {"after the first text has risen away", {0, 0, 3}, 0.6, false, "+1", "+1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Coin* second = nullptr;
+        {
+            engine::ConstructionScope scope;
+            second = content::BuildCoin(nullptr)->GetComponent<Coin>();
+        }
+        coin->Init({0, 0, 0}, 0, false, 0);
+        second->Init(c.offset, 0, c.x10, 0);
+        Step();
+        coin->PickUp(1);
+        StepSeconds(c.after);
+        second->PickUp(1);
+        EXPECT_EQ(coin->txtMesh->text, c.first);
+        EXPECT_EQ(second->txtMesh->text, c.second);
+        StepSeconds(3);
+        engine::Destroy(second->gameObject());
+        Step();
+    }
+}
+
 TEST_F(CoinPickupTest, ThePickupFlashesWhiteThenTheTextRisesFadesAndTheCoinHides) {
     coin->Init({0, 0, 0}, 90, false, 1);
     StepSeconds(0.1);

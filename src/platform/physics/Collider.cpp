@@ -34,6 +34,12 @@ Rigidbody* Collider::attachedRigidbody() const {
     return gameObject()->GetComponentInParent<Rigidbody>();
 }
 
+bool Collider::IsTouching(const Collider& other) const {
+    Engine* engine = Engine::Current();
+    return engine && physicsEnabled_ && other.physicsEnabled_ &&
+           engine->physics().Overlapping(bodyId_, other.bodyId_);
+}
+
 void BoxCollider::SetSize(Vector3 s) {
     if (size_ == s)
         return;

@@ -29,6 +29,9 @@ class Collider : public Component {
     void SetCenter(Vector3 c);
     // The Rigidbody on this object or the nearest ancestor, or null.
     Rigidbody* attachedRigidbody() const;
+    // Whether this collider and `other` overlapped at the last physics step: the state that an enter began
+    // and that lasts until they separate. False when either took no part in that step.
+    bool IsTouching(const Collider& other) const;
 
     int bodyId() const { return bodyId_; }
     // Whether the physics world must take a new shape before the next step.
