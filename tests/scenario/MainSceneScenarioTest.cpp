@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -22,9 +23,11 @@ std::vector<nlohmann::json> ReadLines(const std::filesystem::path& path) {
 class MainSceneScenario : public testing::Test {
   protected:
     MainSceneScenario() {
+        // Other runs of the suite on the same machine must not share it.
         dir =
             std::filesystem::temp_directory_path() /
-            ("brivo_scenario_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+            ("brivo_scenario_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
+             "_" + std::to_string(::getpid()));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
     }
