@@ -25,7 +25,9 @@ std::vector<json> States(const ScratchDir& dir) {
 
 RunResult Play(const ScratchDir& dir, const std::string& script) {
     dir.Write("s.txt", script);
-    return RunBrivo({"--headless", "--data-dir", "d", "--script", "s.txt", "--trace", "t.jsonl"}, dir.path());
+    // Offline: no settings, so no network has a video to offer.
+    return RunBrivo({"--headless", "--offline", "--data-dir", "d", "--script", "s.txt", "--trace", "t.jsonl"},
+                    dir.path());
 }
 
 TEST(ScreensScenario, ALostRunShowsThePopupAndRestartReloadsTheLevel) {
@@ -91,7 +93,8 @@ TEST(ScreensScenario, AWonLevelCountsOnTheResultScreenAndNextPlaysTheNextLevel) 
 
 TEST(ScreensScenario, AutoplayGoesThroughTheResultScreenAndReportsPointsAndCoinsPaid) {
     ScratchDir dir("screens_autoplay");
-    RunResult r = RunBrivo({"--headless", "--data-dir", "d", "--autoplay", "--levels", "4"}, dir.path());
+    RunResult r =
+        RunBrivo({"--headless", "--offline", "--data-dir", "d", "--autoplay", "--levels", "4"}, dir.path());
     ASSERT_EQ(r.exitCode, 0) << r.err;
     std::istringstream out(r.out);
     int lines = 0;
@@ -107,7 +110,7 @@ TEST(ScreensScenario, AutoplayGoesThroughTheResultScreenAndReportsPointsAndCoins
                   7)
             << line;
         EXPECT_EQ(points, cars + misses + coins) << line;
-        // No video is ready in this build: nothing is doubled.
+        // Offline no video is ready: nothing is doubled.
         EXPECT_EQ(paid, 0) << line;
     }
     // The fourth level (id 3) opens the rate-me prompt, which the bot declines.

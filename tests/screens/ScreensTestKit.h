@@ -30,9 +30,14 @@ namespace screentest {
 using flowtest::Board;
 using flowtest::Game;
 
-// A network with a rewarded video loaded, or none.
+// A network with a rewarded video loaded, or none at all.
 inline void SetVideoReady(bool ready) {
-    Brivo::GameAds::Instance()->isLoaderFANRewarded = ready;
+    Brivo::GameAds* ads = Brivo::GameAds::Instance();
+    ads->isLoaderFANRewarded = ready;
+    if (!ready) {
+        ads->_rewardLoadedAdmob = false;
+        ads->_rewardedLoadedApplovin = false;
+    }
 }
 // What the ad mediation raises when a video has earned its reward, or closed without it.
 inline void Reward() {
