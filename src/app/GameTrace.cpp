@@ -111,8 +111,10 @@ void GameTrace::Statistic(std::string_view name, int value, StatResult result) {
 
 std::string GameTrace::ToJson(const Brivo::AnalyticsParameters& parameters) {
     nlohmann::json object = nlohmann::json::object();
-    for (const auto& [key, value] : parameters.entries)
-        std::visit([&object, &key](const auto& v) { object[key] = v; }, value);
+    for (const auto& entry : parameters.entries) {
+        const auto& key = entry.first;
+        std::visit([&object, &key](const auto& v) { object[key] = v; }, entry.second);
+    }
     return object.dump();
 }
 

@@ -1,7 +1,9 @@
 #include "app/ServicesSetup.h"
 
+#if defined(BRIVO_EMBEDDED_SERVICES)
 #include "app/ServeTool.h"
 #include "app/server/ServicesServer.h"
+#endif
 #include "platform/core/Log.h"
 #include "platform/core/OperatingSystem.h"
 #include "platform/net/Http.h"
@@ -44,6 +46,7 @@ void ServicesSetup::Start(const Options& options, const std::string& dataDir) {
         config.enabled = true;
         config.source = "url";
     } else if (config.settingsHost.empty()) {
+#if defined(BRIVO_EMBEDDED_SERVICES)
         ServicesServerOptions serverOptions;
         serverOptions.settingsFile = DefaultSettingsFile();
         serverOptions.dataDir = dataDir;
@@ -58,6 +61,13 @@ void ServicesSetup::Start(const Options& options, const std::string& dataDir) {
             engine::Log::Error("[Services] the game's own services server did not start: " + error);
             embedded_.reset();
         }
+#else
+        config.enabled = false;
+        config.source = "offline";
+        engine::Log::Info(
+            "[Services] no settings host is configured: the game plays with its first-run settings and shows "
+            "no ads");
+#endif
     } else {
         if (config.internetCheckAddress.empty())
             config.internetCheckAddress =
@@ -70,10 +80,12 @@ void ServicesSetup::Start(const Options& options, const std::string& dataDir) {
 
 void ServicesSetup::Stop() {
     engine::Http::Shutdown();
+#if defined(BRIVO_EMBEDDED_SERVICES)
     if (embedded_) {
         embedded_->Stop();
         embedded_.reset();
     }
+#endif
     engine::ServicesConfig::SetCurrent({});
 }
 

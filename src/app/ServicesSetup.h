@@ -1,6 +1,7 @@
 // Where a run's services are: reads the configuration file (--config, else the one in the assets), then
 // --offline turns the services off, --services points them at a given server, and with no settings host
-// configured the game starts its own services server on a free port of 127.0.0.1. The result is installed
+// configured the game starts its own services server on a free port of 127.0.0.1 (where the build has one:
+// the browser build has not, and plays on its first-run settings, without ads). The result is installed
 // as engine::ServicesConfig::Current() for the game.
 #pragma once
 
@@ -36,7 +37,9 @@ class ServicesSetup {
 
   private:
     engine::ServicesConfig config_;
-    std::unique_ptr<ServicesServer> embedded_;
+    // Shared so that its deleter is bound where the server is made: a build without the server (a page has no
+    // sockets) never needs its type.
+    std::shared_ptr<ServicesServer> embedded_;
 };
 
 // The configuration file in the game's assets.

@@ -52,6 +52,10 @@ std::string Reason() {
 
 }  // namespace
 
+std::string ToJsonText(const TraceFields& fields) {
+    return ToJson(fields).dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
 TraceWriter::~TraceWriter() {
     Close();
 }

@@ -13,6 +13,9 @@
 
 namespace app {
 
+// The fields as one JSON object, in the order they were added.
+std::string ToJsonText(const TraceFields& fields);
+
 class TraceWriter {
   public:
     TraceWriter() = default;

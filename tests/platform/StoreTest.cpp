@@ -203,6 +203,31 @@ TEST_F(StoreTest, OnlySavedStateSurvivesAReopen) {
     EXPECT_EQ(store.GetObscuredInt("coins"), 10);
 }
 
+// The browser build copies the file to persistent storage from this listener, so the commit must be in the
+// file when it runs, and a Save() with nothing to write must not cost a copy.
+TEST_F(StoreTest, CommitListenerRunsOnceTheCommitIsInTheFile) {
+    Store store;
+    ASSERT_TRUE(store.Open(DbPath()));
+    std::vector<int> levelsOnDisk;
+    store.SetCommitListener([&] {
+        Store reader;
+        ASSERT_TRUE(reader.Open(DbPath()));
+        levelsOnDisk.push_back(reader.GetObscuredInt("currentLevelID", -1));
+    });
+    EXPECT_TRUE(store.Save());
+    EXPECT_TRUE(levelsOnDisk.empty()) << "nothing was pending";
+    store.SetObscuredInt("currentLevelID", 4);
+    ASSERT_TRUE(store.Save());
+    EXPECT_TRUE(store.Save());
+    store.SetObscuredInt("currentLevelID", 5);
+    ASSERT_TRUE(store.Save());
+    EXPECT_EQ(levelsOnDisk, (std::vector<int>{4, 5}));
+    store.SetCommitListener(nullptr);
+    store.SetObscuredInt("currentLevelID", 6);
+    ASSERT_TRUE(store.Save());
+    EXPECT_EQ(levelsOnDisk.size(), 2u);
+}
+
 TEST_F(StoreTest, DeleteAllClearsOneNamespaceAndKeepsLaterWrites) {
     {
         Store store;

@@ -5,7 +5,13 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#if defined(__EMSCRIPTEN__)
+// The browser's OpenAL has no disconnect extension and no alext.h; the value is read only where the extension
+// is present.
+#define ALC_CONNECTED 0x313
+#else
 #include <AL/alext.h>  // Required for: ALC_CONNECTED
+#endif
 
 #include <cstdint>
 #include <string>

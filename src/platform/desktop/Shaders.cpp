@@ -1,6 +1,6 @@
 #include "platform/desktop/Shaders.h"
 
-#include <epoxy/gl.h>
+#include "platform/desktop/GlApi.h"
 
 #include <string>
 #include <utility>

@@ -232,4 +232,8 @@ void CurlHttpBackend::Impl::CancelActive() {
     active.clear();
 }
 
+std::unique_ptr<HttpBackend> MakePlatformHttpBackend() {
+    return std::make_unique<CurlHttpBackend>();
+}
+
 }  // namespace engine

@@ -6,7 +6,6 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/MainThreadDispatcher.h"
-#include "platform/net/CurlHttpBackend.h"
 
 namespace engine {
 namespace {
@@ -22,7 +21,7 @@ std::unique_ptr<HttpBackend>& Installed() {
 HttpBackend& Backend() {
     std::unique_ptr<HttpBackend>& backend = Installed();
     if (!backend)
-        backend = std::make_unique<CurlHttpBackend>();
+        backend = MakePlatformHttpBackend();
     return *backend;
 }
 

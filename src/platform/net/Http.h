@@ -3,7 +3,8 @@
 // routine waits for a request with `while (!op->isDone()) co_await NextFrame();`, or a caller passes a
 // completion that runs on the main thread.
 //
-// The backend is libcurl on a worker thread unless a platform installs another one. Main thread only.
+// The backend is the build's own (libcurl on a worker thread; the page's fetch in the browser) unless another
+// one is installed. Main thread only.
 #pragma once
 
 #include <functional>

@@ -1,9 +1,10 @@
-// What a platform provides to carry web requests (libcurl on the desktop; a browser's fetch later). The Http
+// What a platform provides to carry web requests (libcurl on the desktop, the page's fetch in the browser). The Http
 // facade calls Send on the main thread; the backend may finish on any thread, and the facade moves the
 // outcome to the main thread.
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "platform/net/HttpRequest.h"
 
@@ -23,5 +24,9 @@ class HttpBackend {
     // stopped; later sends fail at once. Never waits for a request's time-out.
     virtual void Shutdown() = 0;
 };
+
+// The build's own backend, made at the first request when no other was installed: libcurl on a worker thread
+// (CurlHttpBackend.cpp), the page's fetch in the browser build (web/FetchHttpBackend.cpp).
+std::unique_ptr<HttpBackend> MakePlatformHttpBackend();
 
 }  // namespace engine

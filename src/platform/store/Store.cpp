@@ -310,6 +310,7 @@ struct Store::Impl {
     bool obscuredCleared = false;
     bool pending = false;
     std::mt19937 saltSource{SeedFromSystem()};
+    std::function<void()> commitListener;
 
     void ForgetContents() {
         plain.clear();
@@ -634,6 +635,8 @@ bool Store::Save() {
     s.MarkSaved();
     s.saveFailing = false;
     s.saveError.clear();
+    if (s.commitListener)
+        s.commitListener();
     return true;
 }
 
@@ -643,6 +646,10 @@ bool Store::SaveFailing() const {
 
 std::string Store::SaveError() const {
     return impl_->saveError;
+}
+
+void Store::SetCommitListener(std::function<void()> listener) {
+    impl_->commitListener = std::move(listener);
 }
 
 bool Store::HasKey(std::string_view key) const {

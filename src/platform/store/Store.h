@@ -11,6 +11,7 @@
 // Not thread-safe: the game uses its stores from the main thread only.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -56,6 +57,10 @@ class Store {
     // succeeds. SaveError() is SQLite's short reason ("database or disk is full").
     bool SaveFailing() const;
     std::string SaveError() const;
+    // Called after each Save() that committed changes to the file: storage that must be told of a commit
+    // (the browser build copies the file to the page's persistent storage) hooks in here. One listener; an
+    // empty one removes it.
+    void SetCommitListener(std::function<void()> listener);
 
     bool HasKey(std::string_view key) const;
     void DeleteKey(std::string_view key);
