@@ -2,7 +2,8 @@
 # Checks the layering of src/:
 # - game folders include only the standard library, each other and the engine's concern folders;
 # - engine headers never include a third-party library, so none reaches a game folder through them;
-# - each third-party library stays in the engine folder of its concern (or a front end);
+# - each third-party library stays in the engine folder of its concern (or a front end); GL comes through
+#   desktop/GlApi.h, which the browser build points at WebGL;
 # - core, the base every concern builds on, includes no other concern from its headers.
 set -u
 src=${1:?usage: check_dependency_rule.sh SRC_DIR}
@@ -37,6 +38,9 @@ confine 'bullet|btBullet' 'physics'
 confine 'curl' 'net'
 confine 'SDL|epoxy|GL/|AL/|GLFW|emscripten' 'desktop|web'
 confine 'spdlog|fmt/' 'core'
+# The renderer also runs in the browser build, which has WebGL's header instead of libepoxy.
+add "<epoxy/...> included in platform/ other than through desktop/GlApi.h" \
+    "$(grep -rnE '^\s*#\s*include\s*<epoxy/' "$src/platform" | grep -v '/platform/desktop/GlApi\.h:')"
 
 if [ -d "$src/platform/core" ]; then
     add "core headers include another concern" \

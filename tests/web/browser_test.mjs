@@ -90,7 +90,8 @@ async function openPhone() {
     if (message.type() === "error") problems.push(`console error: ${message.text()}`);
   });
   page.on("pageerror", (error) => problems.push(`page error: ${error.message}`));
-  page.on("requestfailed", (request) => problems.push(`failed to load ${request.url()}`));
+  page.on("requestfailed", (request) =>
+    problems.push(`failed to load ${request.url()}: ${request.failure() ? request.failure().errorText : "?"}`));
   page.on("response", (response) => {
     if (response.status() >= 400) problems.push(`${response.status()} for ${response.url()}`);
   });

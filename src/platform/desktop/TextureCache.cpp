@@ -1,6 +1,6 @@
 #include "platform/desktop/TextureCache.h"
 
-#include <epoxy/gl.h>
+#include "platform/desktop/GlApi.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "platform/desktop/UniversalShader.h"
 
-#include <epoxy/gl.h>
+#include "platform/desktop/GlApi.h"
 
 #include <algorithm>
 #include <utility>
