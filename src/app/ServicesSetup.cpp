@@ -62,6 +62,7 @@ void ServicesSetup::Start(const Options& options, const std::string& dataDir) {
             embedded_.reset();
         }
 #else
+        static_cast<void>(dataDir);
         config.enabled = false;
         config.source = "offline";
         engine::Log::Info(

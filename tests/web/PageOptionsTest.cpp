@@ -48,6 +48,32 @@ TEST(PageOptionsTest, ReadsTheAddressLikeTheCommandLine) {
     }
 }
 
+TEST(PageOptionsTest, ServicesTakeAWebAddressOrNone) {
+    struct Case {
+        const char* query;
+        std::string services;
+        bool offline;
+        std::size_t problems;
+    };
+    const Case cases[] = {
+        {"?services=http%3A%2F%2F127.0.0.1%3A8088%2F", "http://127.0.0.1:8088", false, 0},
+        {"?services=https://settings.example/base//", "https://settings.example/base", false, 0},
+        {"?offline", "", true, 0},
+        {"?services=javascript:alert(1)", "", false, 1},
+        {"?services=http://a%20b", "", false, 1},
+        {"?services=", "", false, 1},
+        {"?offline=no", "", false, 1},
+        {"?services=http://127.0.0.1:9&offline", "", true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query);
+        const PageOptions page = ParsePageOptions(c.query);
+        EXPECT_EQ(page.options.services, c.services);
+        EXPECT_EQ(page.options.offline, c.offline);
+        EXPECT_EQ(page.problems.size(), c.problems);
+    }
+}
+
 TEST(PageOptionsTest, NamesTheParameterThatWasNotUnderstood) {
     const PageOptions page = ParsePageOptions("?fast=99&colour%20scheme=dark");
     ASSERT_EQ(page.problems.size(), 2u);

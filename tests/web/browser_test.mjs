@@ -1,22 +1,28 @@
 // The browser build in a real browser: headless Chromium with a phone's viewport (540 x 960, touch) opens the
 // page served from 127.0.0.1, waits for the main menu, taps to play and looks at what is drawn; then the bot
-// plays two levels, the page is loaded again, and the level it reached must still be there.
+// plays two levels, the page is loaded again, and the level it reached must still be there; and the page
+// fetches its settings from the game's own services server (`brivo serve`), which the test server passes
+// through on the page's origin.
 //
 //   node --test tests/web/browser_test.mjs      (scripts/web.sh test builds the site and runs this)
 // Environment: BRIVO_WEB_SITE (the built site), BRIVO_WEB_MODULES (where playwright-core is installed),
-// BRIVO_CHROMIUM (the browser; default: chromium on PATH).
+// BRIVO_CHROMIUM (the browser; default: chromium on PATH), BRIVO_BINARY (the native game, for its services
+// server; default: the debug build's; without one that case is skipped).
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { createRequire } from "node:module";
-import { execFileSync } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import fs from "node:fs";
 import http from "node:http";
+import os from "node:os";
 import path from "node:path";
+import readline from "node:readline";
 
 const here = path.dirname(new URL(import.meta.url).pathname);
 const root = path.resolve(here, "../..");
 const site = process.env.BRIVO_WEB_SITE || path.join(root, "build/web/site");
 const modules = process.env.BRIVO_WEB_MODULES || path.join(root, "build/web-test");
+const nativeGame = process.env.BRIVO_BINARY || path.join(root, "build/debug/src/app/brivo");
 const { chromium } = createRequire(path.join(modules, "/"))("playwright-core");
 
 const kTypes = {
@@ -38,11 +44,46 @@ function findChromium() {
 let server;
 let origin;
 let browser;
+// The services server's address once started; requests under these paths go to it.
+let services = null;
+let servicesProcess = null;
+const kServicePaths = ["/api/", "/generate_204"];
+
+// `brivo serve --port 0` prints "listening on 127.0.0.1:PORT" first.
+async function startServices() {
+  const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), "brivo-web-services-"));
+  servicesProcess = spawn(nativeGame, ["serve", "--port", "0", "--data-dir", dataDir],
+    { stdio: ["ignore", "pipe", "ignore"] });
+  const lines = readline.createInterface({ input: servicesProcess.stdout });
+  const first = await new Promise((resolve, reject) => {
+    lines.once("line", resolve);
+    servicesProcess.once("exit", (code) => reject(new Error(`brivo serve ended with ${code}`)));
+  });
+  const match = /listening on (127\.0\.0\.1:\d+)/.exec(first);
+  assert.ok(match, `brivo serve said "${first}"`);
+  return { host: match[1], dataDir };
+}
+
+function passToServices(request, response) {
+  const [hostname, port] = services.host.split(":");
+  const forwarded = http.request({ hostname, port, path: request.url, method: request.method,
+    headers: request.headers }, (answer) => {
+    response.writeHead(answer.statusCode, answer.headers);
+    answer.pipe(response);
+  });
+  forwarded.on("error", () => response.writeHead(502).end());
+  request.pipe(forwarded);
+}
 
 before(async () => {
   assert.ok(fs.existsSync(path.join(site, "brivo.html")), `no site at ${site}: build it with scripts/web.sh`);
+  if (fs.existsSync(nativeGame)) services = await startServices();
   server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, "http://127.0.0.1").pathname);
+    if (services && kServicePaths.some((p) => name.startsWith(p))) {
+      passToServices(request, response);
+      return;
+    }
     const file = path.join(site, path.normalize(name));
     if (!file.startsWith(site + path.sep)) {
       response.writeHead(403).end();
@@ -75,6 +116,8 @@ before(async () => {
 after(async () => {
   if (browser) await browser.close();
   if (server) server.close();
+  if (servicesProcess) servicesProcess.kill();
+  if (services) fs.rmSync(services.dataDir, { recursive: true, force: true });
 });
 
 // A fresh phone: its own storage, touch, portrait. Console errors, page errors and failed loads are kept.
@@ -90,8 +133,12 @@ async function openPhone() {
     if (message.type() === "error") problems.push(`console error: ${message.text()}`);
   });
   page.on("pageerror", (error) => problems.push(`page error: ${error.message}`));
-  page.on("requestfailed", (request) =>
-    problems.push(`failed to load ${request.url()}: ${request.failure() ? request.failure().errorText : "?"}`));
+  // An abort is the browser's own doing (a navigation, or a compiled module it already holds); a load that
+  // truly failed also fails the page, which waitFor reports.
+  page.on("requestfailed", (request) => {
+    const why = request.failure() ? request.failure().errorText : "?";
+    if (why !== "net::ERR_ABORTED") problems.push(`failed to load ${request.url()}: ${why}`);
+  });
   page.on("response", (response) => {
     if (response.status() >= 400) problems.push(`${response.status()} for ${response.url()}`);
   });
@@ -176,6 +223,8 @@ test("a phone opens the page, sees the main menu and taps to play", { timeout: 1
       `(work ${measured.web.workMs.toFixed(1)} ms, slowest ${measured.web.slowestMs.toFixed(0)} ms)`);
     assert.equal(lines.filter((l) => l.includes("no settings host")).length, 1,
       "the missing settings host is said once");
+    assert.equal(measured.web.services.source, "offline");
+    assert.equal(measured.web.services.settings, "failed", "no settings without a host");
     assert.deepEqual(problems, []);
   } finally {
     await context.close();
@@ -200,6 +249,29 @@ test("the level reached survives a reload", { timeout: 240000 }, async (t) => {
     const twice = await waitFor(page, "main menu after another reload", atMainMenu, kMenuTimeoutMs);
     assert.deepEqual([twice.level, twice.coinsValue], [again.level, again.coinsValue]);
     t.diagnostic(`after the bot: level ${again.level}, ${again.coinsValue} coins kept`);
+    assert.deepEqual(problems, []);
+  } finally {
+    await context.close();
+  }
+});
+
+test("the page fetches its settings from the services server", { timeout: 120000 }, async (t) => {
+  if (!services) {
+    t.skip(`no native game at ${nativeGame} to serve the services`);
+    return;
+  }
+  const { context, page, problems, lines } = await openPhone();
+  try {
+    await page.goto(`${origin}/brivo.html?services=${encodeURIComponent(origin)}`);
+    const settled = await waitFor(page, "the settings request",
+      (s) => s.web && s.web.services && s.web.services.settings !== "pending", kMenuTimeoutMs);
+    const report = settled.web.services;
+    assert.equal(report.source, "url");
+    assert.equal(report.settings, "applied", `settings: ${report.error}`);
+    assert.ok(report.entries > 0, "the server's settings were stored");
+    await waitFor(page, "main menu", atMainMenu, kMenuTimeoutMs);
+    assert.equal(lines.filter((l) => l.includes("no settings host")).length, 0);
+    t.diagnostic(`${report.entries} settings fetched through the page's fetch`);
     assert.deepEqual(problems, []);
   } finally {
     await context.close();

@@ -1,5 +1,7 @@
 #include "app/web/PageOptions.h"
 
+#include "platform/net/ServicesConfig.h"
+
 #include <charconv>
 #include <cstdint>
 #include <optional>
@@ -85,9 +87,26 @@ PageOptions ParsePageOptions(std::string_view query) {
                 page.options.seed = *n;
             else
                 bad("seed must be a whole number from 0 to 4294967295");
+        } else if (key == "services") {
+            std::string_view base = value;
+            while (base.ends_with('/'))
+                base.remove_suffix(1);
+            if (engine::ServicesConfig::IsWebAddress(base))
+                page.options.services = base;
+            else
+                bad("services must be an http:// or https:// address");
+        } else if (key == "offline") {
+            if (hasValue && value != "1" && value != "true")
+                bad("offline takes no value");
+            else
+                page.options.offline = true;
         } else {
             bad("unknown parameter");
         }
+    }
+    if (page.options.offline && !page.options.services.empty()) {
+        page.problems.push_back("'services' and 'offline' cannot go together; the services are off");
+        page.options.services.clear();
     }
     if (page.options.levels && !page.options.autoplay) {
         page.problems.push_back("'levels' goes with 'autoplay'; left out");

@@ -5,6 +5,9 @@
 //   headless
 //                   build steps it (1-60), so that a bot run is quick and plays as it does headless
 //   seed=N          the random generator's seed (as --seed)
+//   services=URL    the base address of the settings, internet check and statistics services (as --services;
+//                   the page may ask only its own origin or a server that allows it)
+//   offline         no services (as --offline)
 // A parameter that is not understood is named in `problems` and left out; the run goes on without it.
 #pragma once
 

@@ -24,9 +24,11 @@
 #include "platform/core/OperatingSystem.h"
 #include "platform/desktop/OpenALAudioBackend.h"
 #include "platform/desktop/Renderer.h"
+#include "platform/net/ServicesConfig.h"
 #include "platform/web/BrowserHapticsBackend.h"
 #include "platform/web/BrowserOsBackend.h"
 #include "platform/web/BrowserStorage.h"
+#include "services/ServicesSink.h"
 
 namespace app {
 namespace {
@@ -82,6 +84,52 @@ EM_JS(char*, brivo_page_query, (), {
     stringToUTF8(query, buffer, size);
     return buffer;
 });
+
+// What the services came to, for the page's state; the sink that was installed (the run's trace) hears
+// everything as before.
+class ServicesReport final : public Brivo::ServicesSink {
+  public:
+    explicit ServicesReport(Brivo::ServicesSink* next) : next_(next) {}
+
+    void SettingsApplied(int entries) override {
+        settings_ = "applied";
+        entries_ = entries;
+        if (next_)
+            next_->SettingsApplied(entries);
+    }
+    void SettingsFailed(std::string_view error) override {
+        settings_ = "failed";
+        error_ = error;
+        if (next_)
+            next_->SettingsFailed(error);
+    }
+    void Statistic(std::string_view name, int value, StatResult result) override {
+        ++statistics_[static_cast<int>(result)];
+        if (next_)
+            next_->Statistic(name, value, result);
+    }
+
+    TraceFields Fields() const {
+        const engine::ServicesConfig& config = engine::ServicesConfig::Current();
+        TraceFields fields;
+        fields.Add("source", config.source)
+            .Add("enabled", config.enabled)
+            .Add("settings", settings_)
+            .Add("entries", entries_)
+            .Add("error", error_)
+            .Add("statisticsSent", statistics_[static_cast<int>(StatResult::sent)])
+            .Add("statisticsDropped", statistics_[static_cast<int>(StatResult::dropped)])
+            .Add("statisticsFailed", statistics_[static_cast<int>(StatResult::failed)]);
+        return fields;
+    }
+
+  private:
+    Brivo::ServicesSink* next_;
+    std::string settings_ = "pending";
+    std::string error_;
+    int entries_ = 0;
+    int statistics_[3] = {0, 0, 0};
+};
 
 class WebApp {
   public:
@@ -177,6 +225,8 @@ class WebApp {
             .Add("cssHeight", layout_.cssHeight)
             .Add("pixelWidth", layout_.pixelWidth)
             .Add("pixelHeight", layout_.pixelHeight);
+        if (services_)
+            web.Add("services", services_->Fields());
         fields.Add("web", std::move(web));
         return ToJsonText(fields);
     }
@@ -216,6 +266,8 @@ class WebApp {
             return false;
         }
         session_->store().SetCommitListener([] { engine::BrowserStorage::Flush(); });
+        services_ = std::make_unique<ServicesReport>(Brivo::ServicesSink::Installed());
+        Brivo::ServicesSink::Install(services_.get());
         session_->engine().input().SetScreenSize(layout_.pixelWidth, layout_.pixelHeight);
         if (Brivo::BoardManager* boards = session_->engine().FindObjectOfType<Brivo::BoardManager>(true)) {
             boards_.Reset(boards);
@@ -416,6 +468,7 @@ class WebApp {
     GLFWwindow* window_ = nullptr;
     std::unique_ptr<engine::Renderer> renderer_;
     std::unique_ptr<GameSession> session_;
+    std::unique_ptr<ServicesReport> services_;
     engine::Ref<Brivo::BoardManager> boards_;
     CanvasLayout layout_;
     CanvasGeometry geometry_;

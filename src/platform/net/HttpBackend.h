@@ -1,6 +1,6 @@
-// What a platform provides to carry web requests (libcurl on the desktop, the page's fetch in the browser). The Http
-// facade calls Send on the main thread; the backend may finish on any thread, and the facade moves the
-// outcome to the main thread.
+// What a platform provides to carry web requests (libcurl on the desktop, the page's fetch in the browser).
+// The Http facade calls Send on the main thread; the backend may finish on any thread, and the facade moves
+// the outcome to the main thread.
 #pragma once
 
 #include <functional>
