@@ -1,6 +1,6 @@
-// The whole game played headless by the autoplay bot: simulated frames per wall-clock second over levels
-// 1-30, the cost of one frame of play at level 60 with the cars moving, and the heap allocations of steady
-// frames of play (reported as a counter; it must stay at zero).
+// The whole game played headless by the autoplay bot: how many times faster than real time it runs over
+// levels 1-30 and 101-130 (both in one run), the cost of one frame of play at level 60 with the cars moving,
+// and the heap allocations of steady frames of play (reported as a counter; it must stay at zero).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -11,6 +11,7 @@
 
 #include "CountingAllocator.h"
 #include "app/Autoplay.h"
+#include "app/DataDirectory.h"
 #include "app/GameSession.h"
 #include "cars/Car.h"
 #include "cars/CarsCannon.h"
@@ -20,14 +21,18 @@
 #include "platform/core/Log.h"
 #include "platform/core/Singleton.h"
 #include "platform/store/ObscuredPrefs.h"
+#include "platform/store/Store.h"
 
 namespace {
 
-// A headless session on a fresh data folder with the bot at the controls.
+// A headless session on a fresh data folder with the bot at the controls, starting at the 0-based level
+// `firstLevel`.
 struct Game {
-    explicit Game(int levels) : autoplay(levels, &out) {
+    explicit Game(int levels, int firstLevel = 0) : autoplay(levels, &out) {
         dir = std::filesystem::temp_directory_path() / ("brivo_bench_" + std::to_string(levels));
         std::filesystem::remove_all(dir);
+        if (firstLevel > 0)
+            StoreLevel(firstLevel);
         app::Options options;
         options.headless = true;
         options.dataDir = dir.string();
@@ -39,6 +44,16 @@ struct Game {
     ~Game() {
         session.reset();
         std::filesystem::remove_all(dir);
+    }
+    void StoreLevel(int level) {
+        std::string error;
+        engine::Store store;
+        if (!app::PrepareDataDirectory(dir.string(), error) || !store.Open(app::StorePath(dir.string()))) {
+            engine::Log::Error("bench: no store in " + dir.string());
+            return;
+        }
+        store.SetObscuredInt("currentLevelID", level);
+        store.Save();
     }
     void Step() {
         session->engine().simulatedClock()->Advance(1.0 / 60.0);
@@ -66,10 +81,11 @@ struct Game {
     std::unique_ptr<app::GameSession> session;
 };
 
-void BM_AutoplayLevels1To30(benchmark::State& state) {
+// Plays 30 levels from the 0-based level `first` and reports how much faster than real time the run went.
+void PlayThirtyLevels(benchmark::State& state, int first) {
     engine::Log::SetStderrEnabled(false);
     for (auto _ : state) {
-        Game g(30);
+        Game g(30, first);
         const auto start = std::chrono::steady_clock::now();
         while (!g.autoplay.Finished())
             g.Step();
@@ -81,7 +97,16 @@ void BM_AutoplayLevels1To30(benchmark::State& state) {
         state.counters["restarts"] = g.autoplay.restarts();
     }
 }
+
+void BM_AutoplayLevels1To30(benchmark::State& state) {
+    PlayThirtyLevels(state, 0);
+}
 BENCHMARK(BM_AutoplayLevels1To30)->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_AutoplayLevels101To130(benchmark::State& state) {
+    PlayThirtyLevels(state, 100);
+}
+BENCHMARK(BM_AutoplayLevels101To130)->Iterations(1)->Unit(benchmark::kSecond);
 
 // Level 60 (the 59th after the first): the longest trains and lots; frames while the bot plays.
 void BM_FrameAtLevel60WithCarsMoving(benchmark::State& state) {
