@@ -120,6 +120,72 @@ TEST_F(LifecycleTest, BehaviourThatComesAliveDuringUpdateStartsNextFrame) {
     }
 }
 
+TEST_F(LifecycleTest, StepsGainedOrLostDuringUpdateKeepCreationOrder) {
+    struct Case {
+        const char* name;
+        std::function<void(Recorder* early, Recorder* late)> before;  // the frame before
+        std::function<void(Recorder* early, Recorder* late)> during;  // in mid's Update
+        CallLog frame;
+        CallLog next;
+    };
+    const CallLog all{"early.Update",     "mid.Update",     "late.Update",
+                      "early.LateUpdate", "mid.LateUpdate", "late.LateUpdate"};
+    const std::vector<Case> cases = {
+        {"earlier one enabled",
+         [](Recorder* early, Recorder*) { early->SetEnabled(false); },
+         [](Recorder* early, Recorder*) { early->SetEnabled(true); },
+         {"mid.Update", "early.OnEnable", "late.Update", "early.LateUpdate", "mid.LateUpdate",
+          "late.LateUpdate"},
+         all},
+        {"later one enabled",
+         [](Recorder*, Recorder* late) { late->SetEnabled(false); },
+         [](Recorder*, Recorder* late) { late->SetEnabled(true); },
+         {"early.Update", "mid.Update", "late.OnEnable", "late.Update", "early.LateUpdate", "mid.LateUpdate",
+          "late.LateUpdate"},
+         all},
+        {"earlier one's update turned on",
+         [](Recorder* early, Recorder*) { early->SetUpdating(false); },
+         [](Recorder* early, Recorder*) { early->SetUpdating(true); },
+         {"mid.Update", "late.Update", "early.LateUpdate", "mid.LateUpdate", "late.LateUpdate"},
+         all},
+        {"later one's update turned on", [](Recorder*, Recorder* late) { late->SetUpdating(false); },
+         [](Recorder*, Recorder* late) { late->SetUpdating(true); }, all, all},
+        {"later one disabled",
+         [](Recorder*, Recorder*) {},
+         [](Recorder*, Recorder* late) { late->SetEnabled(false); },
+         {"early.Update", "mid.Update", "late.OnDisable", "early.LateUpdate", "mid.LateUpdate"},
+         {"early.Update", "mid.Update", "early.LateUpdate", "mid.LateUpdate"}},
+        {"later one's update turned off",
+         [](Recorder*, Recorder*) {},
+         [](Recorder*, Recorder* late) { late->SetUpdating(false); },
+         {"early.Update", "mid.Update", "early.LateUpdate", "mid.LateUpdate"},
+         {"early.Update", "mid.Update", "early.LateUpdate", "mid.LateUpdate"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Recorder* early = AddRecorder(GameObject::Create("early"), "early");
+        Recorder* mid = AddRecorder(GameObject::Create("mid"), "mid");
+        Recorder* late = AddRecorder(GameObject::Create("late"), "late");
+        Step();
+        c.before(early, late);
+        Step();
+        bool done = false;
+        mid->onUpdate = [&] {
+            if (!std::exchange(done, true))
+                c.during(early, late);
+        };
+        Take();
+        Step();
+        EXPECT_EQ(Take(), c.frame);
+        Step();
+        EXPECT_EQ(Take(), c.next);
+        for (Recorder* r : {early, mid, late})
+            engine::Destroy(r->gameObject());
+        Step();
+        Take();
+    }
+}
+
 TEST_F(LifecycleTest, DisabledBehaviourIsAwokenButNotEnabledOrStarted) {
     Recorder* r = nullptr;
     {

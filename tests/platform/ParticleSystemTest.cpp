@@ -261,5 +261,27 @@ TEST_F(ParticleSystemTest, UpdateCountsGameTimeUnlessUnscaled) {
     EXPECT_EQ(unscaled->particleCount(), 0);
 }
 
+TEST_F(ParticleSystemTest, IdleSystemSleepsUntilItPlaysOrEmitsAgain) {
+    ParticleSystem* ps = Make();
+    ps->duration = 0.1f;
+    ps->bursts = {{0, 2}};
+    ps->startLifetimeMin = ps->startLifetimeMax = 0.2f;
+    Step();
+    EXPECT_FALSE(ps->updating()) << "nothing to simulate";
+    for (const bool play : {true, false}) {
+        SCOPED_TRACE(play ? "Play" : "Emit");
+        if (play)
+            ps->Play();
+        else
+            ps->Emit(2);
+        EXPECT_TRUE(ps->updating());
+        Step();
+        EXPECT_EQ(ps->particleCount(), 2) << "updated in the frame it woke up in";
+        Step(20);
+        EXPECT_EQ(ps->particleCount(), 0) << "the particles lived out their lives";
+        EXPECT_FALSE(ps->updating());
+    }
+}
+
 }  // namespace
 }  // namespace engine

@@ -25,6 +25,22 @@ bool Behaviour::isActiveAndEnabled() const {
     return enabled_ && gameObject()->activeInHierarchy();
 }
 
+void Behaviour::SetUpdating(bool updating) {
+    if (updating_ == updating)
+        return;
+    updating_ = updating;
+    if (Engine* engine = Engine::Current(); engine && updating)
+        engine->ScheduleUpdates(this);
+}
+
+void Behaviour::Update() {
+    noUpdate_ = true;
+}
+
+void Behaviour::LateUpdate() {
+    noLateUpdate_ = true;
+}
+
 RoutineHandle Behaviour::StartRoutine(Routine routine) {
     return StartRoutine("", std::move(routine));
 }

@@ -2,12 +2,14 @@
 //   Awake      once, when its object is first active in the hierarchy (also when the behaviour is disabled)
 //   OnEnable   each time it becomes enabled on an active object      OnDisable  the reverse
 //   Start      once, before its first Update
-//   Update, LateUpdate   every frame while enabled on an active object
+//   Update, LateUpdate   every frame while enabled on an active object (and while its update is on, see
+//                        SetUpdating); a behaviour that does not override them is not called at all
 //   OnDestroy  when destroyed, if Awake ran
 // Routines stop when the object is deactivated or destroyed, not when the behaviour is disabled; delayed
 // calls are cancelled only on destroy.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string_view>
 
@@ -26,6 +28,11 @@ class Behaviour : public Component {
     bool enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
     bool isActiveAndEnabled() const;
+    // Turns the per-frame steps (Update and LateUpdate) off and on. A behaviour whose work comes and goes
+    // turns them off while it has none, and the engine then does not call it each frame; on again, it runs
+    // from the frame's next step on, in its usual place.
+    void SetUpdating(bool updating);
+    bool updating() const { return updating_; }
 
     RoutineHandle StartRoutine(Routine routine);
     RoutineHandle StartRoutine(std::string_view name, Routine routine);
@@ -45,8 +52,10 @@ class Behaviour : public Component {
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    // The defaults are reached only by behaviours without a step of their own: they tell the engine to stop
+    // calling them. An override never calls them.
+    virtual void Update();
+    virtual void LateUpdate();
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnCollisionEnter(Collision&) {}
@@ -67,6 +76,12 @@ class Behaviour : public Component {
     bool started_ = false;
     bool pendingStart_ = false;
     bool deferred_ = false;  // attached inside a construction scope, awaiting its Awake
+    bool updating_ = true;
+    bool noUpdate_ = false;      // has no Update of its own
+    bool noLateUpdate_ = false;  // has no LateUpdate of its own
+    bool inUpdateList_ = false;
+    bool inLateUpdateList_ = false;
+    std::uint64_t order_ = 0;  // creation order, the order of the per-frame steps
 };
 
 }  // namespace engine

@@ -19,6 +19,8 @@ Engine::Engine(std::unique_ptr<Clock> clock)
     clockStart_ = lastClock_ = clock_->Now();
     objects_.reserve(1024);
     behaviours_.reserve(1024);
+    updates_.items.reserve(1024);
+    lateUpdates_.items.reserve(1024);
     pendingStart_.reserve(256);
     destroyQueue_.reserve(64);
     auto untitled = std::make_unique<Scene>();
@@ -88,21 +90,70 @@ void Engine::RunStarts() {
         if (b->started_ || !b->enabled_ || !b->gameObject()->activeInHierarchy())
             continue;
         b->started_ = true;
+        ScheduleUpdates(b);
         b->Start();
     }
     pendingStart_.clear();
 }
 
+bool Engine::RunsStep(const Behaviour* b, bool late) {
+    return b->started_ && b->enabled_ && b->updating_ && !(late ? b->noLateUpdate_ : b->noUpdate_) &&
+           b->gameObject()->activeInHierarchy();
+}
+
+// Runs in creation order and, as a walk of every behaviour would, reaches a behaviour that gains a step while
+// the list runs if it comes after the one running, and not if it comes before.
 void Engine::RunUpdates(bool late) {
-    const std::size_t count = behaviours_.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        Behaviour* b = behaviours_[i];
-        if (!b || !b->started_ || !b->enabled_ || !b->gameObject()->activeInHierarchy())
+    UpdateList& list = late ? lateUpdates_ : updates_;
+    list.running = true;
+    for (list.next = 0; list.next < list.items.size();) {
+        Behaviour* b = list.items[list.next++];
+        if (!RunsStep(b, late))
             continue;
         if (late)
             b->LateUpdate();
         else
             b->Update();
+    }
+    list.running = false;
+    std::erase_if(list.items, [late](Behaviour* b) {
+        if (RunsStep(b, late))
+            return false;
+        (late ? b->inLateUpdateList_ : b->inUpdateList_) = false;
+        return true;
+    });
+}
+
+void Engine::Insert(UpdateList& list, Behaviour* b) {
+    auto it = std::lower_bound(list.items.begin(), list.items.end(), b->order_,
+                               [](const Behaviour* x, std::uint64_t order) { return x->order_ < order; });
+    const auto index = static_cast<std::size_t>(it - list.items.begin());
+    list.items.insert(it, b);
+    if (list.running && index < list.next)
+        ++list.next;
+}
+
+void Engine::Remove(UpdateList& list, Behaviour* b) {
+    auto it = std::lower_bound(list.items.begin(), list.items.end(), b->order_,
+                               [](const Behaviour* x, std::uint64_t order) { return x->order_ < order; });
+    if (it == list.items.end() || *it != b)
+        return;
+    const auto index = static_cast<std::size_t>(it - list.items.begin());
+    list.items.erase(it);
+    if (list.running && index < list.next)
+        --list.next;
+}
+
+void Engine::ScheduleUpdates(Behaviour* b) {
+    if (!b->started_ || !b->updating_)
+        return;
+    if (!b->noUpdate_ && !b->inUpdateList_) {
+        b->inUpdateList_ = true;
+        Insert(updates_, b);
+    }
+    if (!b->noLateUpdate_ && !b->inLateUpdateList_) {
+        b->inLateUpdateList_ = true;
+        Insert(lateUpdates_, b);
     }
 }
 
@@ -281,6 +332,7 @@ void Engine::OnComponentAttached(GameObject* object, Component* component) {
     auto* b = dynamic_cast<Behaviour*>(component);
     if (!b)
         return;
+    b->order_ = nextBehaviourOrder_++;
     behaviours_.push_back(b);
     if (constructing()) {
         b->deferred_ = true;
@@ -301,6 +353,7 @@ void Engine::Awaken(Behaviour* b) {
 
 void Engine::Enable(Behaviour* b) {
     b->enableCalled_ = true;
+    ScheduleUpdates(b);
     b->OnEnable();
     if (!b->started_ && !b->pendingStart_) {
         b->pendingStart_ = true;
@@ -330,6 +383,10 @@ void Engine::OnBehaviourDestroyed(Behaviour* b) {
     }
     std::replace(pendingStart_.begin(), pendingStart_.end(), b, static_cast<Behaviour*>(nullptr));
     std::erase(deferred_, b);
+    if (b->inUpdateList_)
+        Remove(updates_, b);
+    if (b->inLateUpdateList_)
+        Remove(lateUpdates_, b);
     routines_.StopAll(b);
     routines_.CancelAllInvokes(b);
 }

@@ -121,11 +121,22 @@ class Engine {
     void OnParentChanged(GameObject* object);
     void OnBehaviourEnabledChanged(Behaviour* behaviour);
     void OnBehaviourDestroyed(Behaviour* behaviour);
+    // Puts a behaviour that may have per-frame work again (started, enabled, its update on) in the lists of
+    // per-frame steps.
+    void ScheduleUpdates(Behaviour* behaviour);
     void RegisterCollider(Collider* collider);
     void UnregisterCollider(Collider* collider);
     Scene* SceneOf(const GameObject* object) const;
 
   private:
+    // Behaviours that may have a per-frame step, in creation order; those found without one at the end of
+    // a step leave until they may have one again. While a list runs, `next` is the index it runs next.
+    struct UpdateList {
+        std::vector<Behaviour*> items;
+        std::size_t next = 0;
+        bool running = false;
+    };
+
     struct PendingLoad {
         std::string name;
         LoadSceneMode mode;
@@ -136,6 +147,9 @@ class Engine {
     void RunStarts();
     void StepPhysics();
     void RunUpdates(bool late);
+    static bool RunsStep(const Behaviour* b, bool late);
+    static void Insert(UpdateList& list, Behaviour* b);
+    static void Remove(UpdateList& list, Behaviour* b);
     void ProcessSceneRequests();
     void DestroyMarked();
     Scene* BuildScene(std::string_view name, LoadSceneMode mode);
@@ -162,6 +176,9 @@ class Engine {
 
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Behaviour*> behaviours_;  // creation order; null where destroyed, compacted each frame
+    std::uint64_t nextBehaviourOrder_ = 0;
+    UpdateList updates_;
+    UpdateList lateUpdates_;
     std::vector<Behaviour*> pendingStart_;
     std::vector<Behaviour*> deferred_;  // attached during construction
     std::vector<Collider*> colliders_;

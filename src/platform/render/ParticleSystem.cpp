@@ -37,6 +37,7 @@ void ParticleSystem::StartCycle() {
     emitDebt_ = 0;
     emitting_ = true;
     playing_ = true;
+    SetUpdating(true);
 }
 
 void ParticleSystem::Play() {
@@ -56,6 +57,8 @@ void ParticleSystem::Clear() {
 void ParticleSystem::Emit(int count) {
     for (int i = 0; i < count && count_ < maxParticles(); ++i)
         EmitOne();
+    if (count_ > 0)
+        SetUpdating(true);
 }
 
 void ParticleSystem::EmitOne() {
@@ -161,9 +164,14 @@ void ParticleSystem::OnEnable() {
     StartCycle();
 }
 
+// An idle system (not playing, no particles) turns its update off until it plays or emits again: most
+// effects of a level wait for their moment.
 void ParticleSystem::Update() {
-    if (playing_ || count_ > 0)
-        Simulate(useUnscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime());
+    if (!playing_ && count_ == 0) {
+        SetUpdating(false);
+        return;
+    }
+    Simulate(useUnscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime());
 }
 
 }  // namespace engine

@@ -5,7 +5,8 @@
 // Playing: Play() starts a cycle of `duration` seconds that emits rateOverTime particles a second plus the
 // bursts at their times; a looping system starts the next cycle, another stops emitting and stops playing
 // once its last particle has died. Stop() ends emission and leaves live particles to finish; Clear() removes
-// them. With playOnAwake the system clears and plays each time it becomes enabled on an active object.
+// them. With playOnAwake the system clears and plays each time it becomes enabled on an active object. An
+// idle system (not playing, no particles) turns its update off until it plays or emits again.
 //
 // Each particle starts at a point of the emission shape (local to the object, turned and placed by its
 // Transform) moving outward at a speed drawn from [startSpeedMin, startSpeedMax], lives for a time drawn from
