@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -95,6 +96,108 @@ struct GroupFilter final : btOverlapFilterCallback {
     }
 };
 
+// How two boxes meet, decided as Bullet's box-box contact generation would decide it. Pairs report no more
+// than whether they overlap, and the full generation (clipping faces, culling points) costs twenty times a
+// yes/no answer, most of it for boxes that already lie inside one another (train pieces in a barrier's
+// volume). Apart is exact: the same fifteen separating-axis tests on the same values, in the same order of
+// operations, that make the generation find no contact. Deep, when even the axis of least penetration (the
+// one the generation picks, found the same way) goes more than kDeepOverlap deep, is where the generation
+// always finds a contact that deep. A shallow overlap is left to the generation itself: its contact may lie
+// just outside the touch tolerance, and its rare degenerate cases at grazing contact find none.
+enum class BoxOverlap { Apart, Deep, Shallow };
+constexpr btScalar kDeepOverlap = 1e-3f;
+
+// Column `a` of one basis (as a 3x4 row-major array) dotted with column `b` of another, or with a vector.
+btScalar ColumnDot(const btScalar* m, int a, const btScalar* n, int b) {
+    return m[a] * n[b] + m[a + 4] * n[b + 4] + m[a + 8] * n[b + 8];
+}
+btScalar ColumnDot(const btScalar* m, int a, const btVector3& v) {
+    return m[a] * v[0] + m[a + 4] * v[1] + m[a + 8] * v[2];
+}
+
+BoxOverlap CompareBoxes(const btTransform& ta, const btBoxShape& boxA, const btTransform& tb,
+                        const btBoxShape& boxB) {
+    btScalar R1[12], R2[12];
+    for (int j = 0; j < 3; ++j) {
+        for (int i = 0; i < 3; ++i) {
+            R1[i + 4 * j] = ta.getBasis()[j][i];
+            R2[i + 4 * j] = tb.getBasis()[j][i];
+        }
+        R1[3 + 4 * j] = R2[3 + 4 * j] = 0;
+    }
+    const btVector3 sideA = 2.f * boxA.getHalfExtentsWithMargin();
+    const btVector3 sideB = 2.f * boxB.getHalfExtentsWithMargin();
+    const btScalar A[3] = {sideA[0] * btScalar(0.5), sideA[1] * btScalar(0.5), sideA[2] * btScalar(0.5)};
+    const btScalar B[3] = {sideB[0] * btScalar(0.5), sideB[1] * btScalar(0.5), sideB[2] * btScalar(0.5)};
+    const btVector3 p = tb.getOrigin() - ta.getOrigin();
+    const btScalar pp[3] = {ColumnDot(R1, 0, p), ColumnDot(R1, 1, p), ColumnDot(R1, 2, p)};
+    btScalar R[3][3], Q[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int k = 0; k < 3; ++k) {
+            R[i][k] = ColumnDot(R1, i, R2, k);
+            Q[i][k] = btFabs(R[i][k]);
+        }
+
+    bool any = false;  // whether an axis gave a depth, as the generation needs one to go on
+    btScalar s = -FLT_MAX;
+    const auto face = [&](btScalar expr1, btScalar expr2) {
+        const btScalar s2 = btFabs(expr1) - expr2;
+        if (s2 > 0)
+            return false;
+        if (s2 > s) {
+            s = s2;
+            any = true;
+        }
+        return true;
+    };
+    if (!face(pp[0], A[0] + B[0] * Q[0][0] + B[1] * Q[0][1] + B[2] * Q[0][2]) ||
+        !face(pp[1], A[1] + B[0] * Q[1][0] + B[1] * Q[1][1] + B[2] * Q[1][2]) ||
+        !face(pp[2], A[2] + B[0] * Q[2][0] + B[1] * Q[2][1] + B[2] * Q[2][2]) ||
+        !face(ColumnDot(R2, 0, p), A[0] * Q[0][0] + A[1] * Q[1][0] + A[2] * Q[2][0] + B[0]) ||
+        !face(ColumnDot(R2, 1, p), A[0] * Q[0][1] + A[1] * Q[1][1] + A[2] * Q[2][1] + B[1]) ||
+        !face(ColumnDot(R2, 2, p), A[0] * Q[0][2] + A[1] * Q[1][2] + A[2] * Q[2][2] + B[2]))
+        return BoxOverlap::Apart;
+
+    const btScalar fudge = 1.0e-5f;
+    for (auto& row : Q)
+        for (btScalar& q : row)
+            q += fudge;
+    const auto edge = [&](btScalar expr1, btScalar expr2, btScalar n1, btScalar n2, btScalar n3) {
+        const btScalar s2 = btFabs(expr1) - expr2;
+        if (s2 > SIMD_EPSILON)
+            return false;
+        const btScalar l = btSqrt(n1 * n1 + n2 * n2 + n3 * n3);
+        if (l > SIMD_EPSILON && (s2 / l) * btScalar(1.05) > s) {
+            s = s2 / l;
+            any = true;
+        }
+        return true;
+    };
+    const btScalar(&r)[3][3] = R;
+    const btScalar(&q)[3][3] = Q;
+    if (!edge(pp[2] * r[1][0] - pp[1] * r[2][0],
+              A[1] * q[2][0] + A[2] * q[1][0] + B[1] * q[0][2] + B[2] * q[0][1], 0, -r[2][0], r[1][0]) ||
+        !edge(pp[2] * r[1][1] - pp[1] * r[2][1],
+              A[1] * q[2][1] + A[2] * q[1][1] + B[0] * q[0][2] + B[2] * q[0][0], 0, -r[2][1], r[1][1]) ||
+        !edge(pp[2] * r[1][2] - pp[1] * r[2][2],
+              A[1] * q[2][2] + A[2] * q[1][2] + B[0] * q[0][1] + B[1] * q[0][0], 0, -r[2][2], r[1][2]) ||
+        !edge(pp[0] * r[2][0] - pp[2] * r[0][0],
+              A[0] * q[2][0] + A[2] * q[0][0] + B[1] * q[1][2] + B[2] * q[1][1], r[2][0], 0, -r[0][0]) ||
+        !edge(pp[0] * r[2][1] - pp[2] * r[0][1],
+              A[0] * q[2][1] + A[2] * q[0][1] + B[0] * q[1][2] + B[2] * q[1][0], r[2][1], 0, -r[0][1]) ||
+        !edge(pp[0] * r[2][2] - pp[2] * r[0][2],
+              A[0] * q[2][2] + A[2] * q[0][2] + B[0] * q[1][1] + B[1] * q[1][0], r[2][2], 0, -r[0][2]) ||
+        !edge(pp[1] * r[0][0] - pp[0] * r[1][0],
+              A[0] * q[1][0] + A[1] * q[0][0] + B[1] * q[2][2] + B[2] * q[2][1], -r[1][0], r[0][0], 0) ||
+        !edge(pp[1] * r[0][1] - pp[0] * r[1][1],
+              A[0] * q[1][1] + A[1] * q[0][1] + B[0] * q[2][2] + B[2] * q[2][0], -r[1][1], r[0][1], 0) ||
+        !edge(pp[1] * r[0][2] - pp[0] * r[1][2],
+              A[0] * q[1][2] + A[1] * q[0][2] + B[0] * q[2][1] + B[1] * q[2][0], -r[1][2], r[0][2], 0))
+        return BoxOverlap::Apart;
+    if (!any)
+        return BoxOverlap::Apart;
+    return s < -kDeepOverlap ? BoxOverlap::Deep : BoxOverlap::Shallow;
+}
 }  // namespace
 
 struct PhysicsWorld::Impl {
@@ -242,15 +345,34 @@ struct PhysicsWorld::Impl {
     }
 
     static bool Moved(const btCollisionObject* object) { return object->getUserIndex3() != 0; }
+    static bool IsBox(const btCollisionObject* object) {
+        return object->getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE;
+    }
 
-    // A pair of bodies that both stood still since the last step keeps its contacts as they were: only pairs
-    // with a moved body, and new pairs, go through the narrow phase again.
+    // What the overlap test decided for a pair of boxes, kept in the pair's spare field (which only Bullet's
+    // parallel pair processing uses, not this world): nothing yet (the contacts decide), apart or touching.
+    enum BoxVerdict : int { kUndecided = 0, kApart = 1, kTouching = 2 };
+
+    // A pair of bodies that both stood still since the last step keeps its contacts (or its verdict) as they
+    // were: only pairs with a moved body, and new pairs, go through the narrow phase again. Two boxes are
+    // told apart or touching by the overlap test where it can decide; everything else makes contacts.
     static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
                              const btDispatcherInfo& info) {
         const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
         const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-        if (pair.m_algorithm && !Moved(a) && !Moved(b))
+        const bool moved = Moved(a) || Moved(b);
+        if (!moved && (pair.m_algorithm || pair.m_internalTmpValue != kUndecided))
             return;
+        if (IsBox(a) && IsBox(b)) {
+            const BoxOverlap overlap =
+                CompareBoxes(a->getWorldTransform(), *static_cast<const btBoxShape*>(a->getCollisionShape()),
+                             b->getWorldTransform(), *static_cast<const btBoxShape*>(b->getCollisionShape()));
+            if (overlap != BoxOverlap::Shallow) {
+                pair.m_internalTmpValue = overlap == BoxOverlap::Deep ? kTouching : kApart;
+                return;
+            }
+        }
+        pair.m_internalTmpValue = kUndecided;
         btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
     }
 
@@ -259,9 +381,19 @@ struct PhysicsWorld::Impl {
         std::erase_if(previous, [id](std::uint64_t key) { return First(key) == id || Second(key) == id; });
     }
 
-    // Gathers the pairs whose manifolds hold a contact within the touch tolerance, sorted and unique.
+    // Gathers the pairs that the overlap test found touching and those whose manifolds hold a contact within
+    // the touch tolerance, sorted and unique.
     void CollectCurrent() {
         current.clear();
+        const btBroadphasePairArray& pairs = broadphase.getOverlappingPairCache()->getOverlappingPairArray();
+        for (int i = 0; i < pairs.size(); ++i) {
+            const btBroadphasePair& pair = pairs[i];
+            const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+            const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+            // A verdict outlives a change of shape (its manifold does not): it counts for two boxes only.
+            if (pair.m_internalTmpValue == kTouching && IsBox(a) && IsBox(b))
+                current.push_back(Key(a->getUserIndex(), b->getUserIndex()));
+        }
         const int manifolds = dispatcher.getNumManifolds();
         for (int i = 0; i < manifolds; ++i) {
             const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
