@@ -106,8 +106,16 @@ void Coin::Init(engine::Transform* transToTrack, bool isX10, int chunk) {
 void Coin::Update() {
     if (engine::GameObject* marker = transformToTrack.get())
         transform()->SetPosition(marker->transform()->position());
-    if (fbxTrans)
-        fbxTrans->Rotate(rotSpeed * engine::Time::unscaledDeltaTime(), true);
+    if (!fbxTrans)
+        return;
+    const engine::Vector3 step = rotSpeed * engine::Time::unscaledDeltaTime();
+    if (!spinKnown_ || !(step == spinStep_)) {
+        spinStep_ = step;
+        spin_ = engine::Quaternion::Euler(step);
+        spinKnown_ = true;
+    }
+    // As Rotate(step) turns it about its own axes.
+    fbxTrans->SetLocalRotation(fbxTrans->localRotation() * spin_);
 }
 
 void Coin::OnTriggerEnter(engine::Collider& other) {

@@ -86,6 +86,10 @@ class Coin : public engine::Behaviour {
 
     engine::Collider* trigger_ = nullptr;
     engine::Ref<engine::GameObject> camera_;
+    // One frame's spin, worked out again only when the frame's length or the speed changes.
+    engine::Vector3 spinStep_{};
+    engine::Quaternion spin_{};
+    bool spinKnown_ = false;
     bool partsFound_ = false;
     bool valid_ = false;
     bool textRising_ = false;
