@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 #include <ostream>
+#include <span>
 #include <vector>
 
 namespace engine {
@@ -515,6 +516,41 @@ TEST_F(PhysicsWorldTest, PairsAreFoundFarFromTheOriginAndAfterLongJumps) {
         w.Step();
         EXPECT_EQ(w.Overlapping(a, b), c.overlap);
     }
+}
+
+TEST_F(PhysicsWorldTest, DeferredBodyStaysUntilAPairNamesIt) {
+    const BodyId mover = AddAt(Cube(1), {{0, 0, 0}});
+    const BodyId wall = AddAt(Cube(1), {{10, 0, 0}});
+    world.Step();
+    MoveTo(mover, {0.2f, 0, 0});  // within the room the broadphase holds for it
+    world.Step();
+    EXPECT_FALSE(world.Defer(mover, {9, 0, 0}, 0)) << "far beyond its room";
+    EXPECT_TRUE(world.Defer(mover, {0.05f, 0, 0}, 0.01f));
+    EXPECT_TRUE(world.UpdatePairs().empty()) << "nothing near it";
+    world.Step();
+
+    // The wall comes up to it: the deferred body is named, and once placed it enters.
+    EXPECT_TRUE(world.Defer(mover, {0.1f, 0, 0}, 0.01f));
+    MoveTo(wall, {1.4f, 0, 0});
+    const std::span<const BodyId> named = world.UpdatePairs();
+    ASSERT_EQ(named.size(), 1u);
+    EXPECT_EQ(named[0], mover);
+    MoveTo(mover, {0.5f, 0, 0});
+    EXPECT_TRUE(world.UpdatePairs().empty()) << "named once";
+    ASSERT_EQ(world.Step().size(), 1u);
+    EXPECT_TRUE(world.Overlapping(mover, wall));
+}
+
+TEST_F(PhysicsWorldTest, DeferRefusesWhatItCannotVouchFor) {
+    const BodyId body = AddAt(Cube(1));
+    EXPECT_FALSE(world.Defer(body, {}, 0)) << "placed and not yet stepped";
+    world.Step();
+    MoveTo(body, {0.5f, 0, 0});
+    world.Step();
+    EXPECT_FALSE(world.Defer(body, {0, std::numeric_limits<float>::quiet_NaN(), 0}, 0));
+    world.SetEnabled(body, false);
+    EXPECT_FALSE(world.Defer(body, {}, 0)) << "switched off";
+    EXPECT_FALSE(world.Defer(PhysicsWorld::kNoBody, {}, 0));
 }
 
 }  // namespace

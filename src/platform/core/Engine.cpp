@@ -1,6 +1,7 @@
 #include "platform/core/Engine.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/Log.h"
 #include "platform/core/MainThreadDispatcher.h"
@@ -207,7 +208,99 @@ Placement PlacementOf(const Collider& c) {
     return p;
 }
 
+// The newest local change from a collider's transform up to, not including, its body's: a chain that holds
+// moves only with the body. A chain cut off from the body counts as changed.
+std::uint64_t ChainStamp(const Transform* from, const Transform* body) {
+    std::uint64_t newest = 0;
+    for (const Transform* t = from; t != body; t = t->parent()) {
+        if (!t)
+            return ~std::uint64_t{0};
+        newest = std::max(newest, t->localStamp());
+    }
+    return newest;
+}
+
+Vector3 Column(const Matrix4x4& m, int i) {
+    return {m(0, i), m(1, i), m(2, i)};
+}
+
+// How far a shape reaches from its centre, at the given scale.
+float ReachOf(const ShapeDesc& shape, Vector3 scale) {
+    const Vector3 s{std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)};
+    if (shape.kind == ShapeDesc::Kind::Box)
+        return (Vector3::Scale(shape.size, s) * 0.5f).magnitude();
+    return (0.5f * std::fabs(shape.height) + std::fabs(shape.radius)) * std::max({s.x, s.y, s.z});
+}
+
+// Rounding between the placement worked out from the whole chain and the one bounded from the body alone is
+// a few units in the last place of the coordinates; the bound allows far more.
+constexpr float kDeferSlack = 1e-2f;
+constexpr float kDeferSlackPerUnit = 1e-5f;
+
 }  // namespace
+
+// Hands the physics world the collider's placement when its world placement may have changed, and keeps
+// what a later deferral needs.
+void Engine::PlaceCollider(Collider& c, bool reshaped) {
+    const std::uint64_t version = c.transform()->worldVersion();
+    if (!reshaped && !c.deferred_ && version == c.placedVersion_)
+        return;
+    const Placement p = PlacementOf(c);
+    physics_->SetTransform(c.bodyId_, p.centre, p.rotation, p.scale);
+    c.placedVersion_ = version;
+    c.deferred_ = false;
+    c.deferrable_ = false;
+    if (!c.body_)
+        return;
+    // The body's basis must be a turn and a scale per axis, so that its columns bound how far it moves a
+    // point, and the shape's centre goes into the body's units by the transposed basis.
+    const Matrix4x4 m = c.body_->localToWorldMatrix();
+    const Vector3 x = Column(m, 0), y = Column(m, 1), z = Column(m, 2);
+    const float xx = x.sqrMagnitude(), yy = y.sqrMagnitude(), zz = z.sqrMagnitude();
+    constexpr float kSkew = 1e-4f, kDegenerate = 1e-10f;
+    if (xx < kDegenerate || yy < kDegenerate || zz < kDegenerate ||
+        std::fabs(Vector3::Dot(x, y)) > kSkew * std::sqrt(xx * yy) ||
+        std::fabs(Vector3::Dot(y, z)) > kSkew * std::sqrt(yy * zz) ||
+        std::fabs(Vector3::Dot(z, x)) > kSkew * std::sqrt(zz * xx))
+        return;
+    const Vector3 offset = p.centre - Column(m, 3);
+    c.bodyCentre_ = {Vector3::Dot(x, offset) / xx, Vector3::Dot(y, offset) / yy,
+                     Vector3::Dot(z, offset) / zz};
+    c.bodyReach_ = ReachOf(c.shape(), p.scale) / std::sqrt(std::min({xx, yy, zz}));
+    c.bodyMatrix_ = m;
+    c.chainStamp_ = ChainStamp(c.transform(), c.body_);
+    c.deferrable_ = true;
+}
+
+// A collider of a rigid body whose chain below the body held since its last placement has moved only with
+// the body: every point of its shape by at most the body's move of its centre plus the body's change of
+// basis times its reach. While that keeps it inside the room the broadphase holds for it and it shares no
+// pair, working out where exactly it is would change nothing: the train pieces far from every car and
+// barrier are left alone.
+bool Engine::DeferPlacement(Collider& c) {
+    if (!c.deferrable_ || c.layer_ != c.gameObject()->layer() ||
+        ChainStamp(c.transform(), c.body_) != c.chainStamp_)
+        return false;
+    const Matrix4x4 m = c.body_->localToWorldMatrix();
+    float change = 0;
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col) {
+            const float d = m(row, col) - c.bodyMatrix_(row, col);
+            change += d * d;
+        }
+    const Vector3 moved = Column(m, 3) - Column(c.bodyMatrix_, 3);
+    if (change == 0 && moved == Vector3::zero())
+        return !c.deferred_ || physics_->Defer(c.bodyId_, {}, kDeferSlack);
+    const Vector3 shift = moved + (Column(m, 0) - Column(c.bodyMatrix_, 0)) * c.bodyCentre_.x +
+                          (Column(m, 1) - Column(c.bodyMatrix_, 1)) * c.bodyCentre_.y +
+                          (Column(m, 2) - Column(c.bodyMatrix_, 2)) * c.bodyCentre_.z;
+    const Vector3 at = Column(m, 3);
+    const float extent =
+        std::max({std::fabs(at.x), std::fabs(at.y), std::fabs(at.z)}) + c.bodyCentre_.magnitude();
+    const float spread = std::sqrt(change) * c.bodyReach_ + kDeferSlack + kDeferSlackPerUnit * extent;
+    c.deferred_ = physics_->Defer(c.bodyId_, shift, spread);
+    return c.deferred_;
+}
 
 void Engine::StepPhysics() {
     for (Collider* c : colliders_) {
@@ -223,6 +316,7 @@ void Engine::StepPhysics() {
             // The colliders of one rigid body never pair with each other.
             Rigidbody* body = c->attachedRigidbody();
             physics_->SetGroup(c->bodyId_, body ? static_cast<int>(body->slot()) + 1 : 0);
+            c->body_ = body ? body->transform() : nullptr;
             c->groupResolved_ = true;
         }
         bool reshaped = false;
@@ -234,12 +328,8 @@ void Engine::StepPhysics() {
         }
         // Placed before it is switched on, so that it never pairs where it no longer is; most colliders of a
         // level stand still, and those are left alone.
-        const std::uint64_t version = c->transform()->worldVersion();
-        if (reshaped || version != c->placedVersion_) {
-            const Placement p = PlacementOf(*c);
-            physics_->SetTransform(c->bodyId_, p.centre, p.rotation, p.scale);
-            c->placedVersion_ = version;
-        }
+        if (reshaped || !c->physicsEnabled_ || !DeferPlacement(*c))
+            PlaceCollider(*c, reshaped);
         if (c->layer_ != c->gameObject()->layer()) {
             c->layer_ = c->gameObject()->layer();
             physics_->SetLayer(c->bodyId_, c->layer_);
@@ -248,6 +338,10 @@ void Engine::StepPhysics() {
             physics_->SetEnabled(c->bodyId_, true);
         c->physicsEnabled_ = true;
     }
+    // Those left behind that now share a pair with something take their places before contacts are made.
+    for (auto ids = physics_->UpdatePairs(); !ids.empty(); ids = physics_->UpdatePairs())
+        for (const PhysicsWorld::BodyId id : ids)
+            PlaceCollider(*reinterpret_cast<Collider*>(physics_->UserData(id)), false);
     for (const PhysicsWorld::Pair& pair : physics_->Step()) {
         auto* a = reinterpret_cast<Collider*>(pair.userA);
         auto* b = reinterpret_cast<Collider*>(pair.userB);

@@ -146,6 +146,8 @@ class Engine {
     void AdvanceClocks();
     void RunStarts();
     void StepPhysics();
+    void PlaceCollider(Collider& c, bool reshaped);
+    bool DeferPlacement(Collider& c);
     void RunUpdates(bool late);
     static bool RunsStep(const Behaviour* b, bool late);
     static void Insert(UpdateList& list, Behaviour* b);

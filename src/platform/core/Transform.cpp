@@ -7,12 +7,21 @@
 
 namespace engine {
 
+namespace {
+std::uint64_t localStamps = 0;
+}  // namespace
+
 void Transform::Invalidate() {
+    localStamp_ = ++localStamps;
+    InvalidateWorld();
+}
+
+void Transform::InvalidateWorld() {
     if (!worldValid_)
         return;
     worldValid_ = false;
     for (Transform* child : children_)
-        child->Invalidate();
+        child->InvalidateWorld();
 }
 
 // The world matrix is the product of the local placements level by level, which stays right under a

@@ -65,6 +65,9 @@ class Transform {
         UpdateWorld();
         return worldVersion_;
     }
+    // Grows whenever a local value (or the parent) of this transform changes; its ancestors' changes do not
+    // count. Comparing it along a chain tells whether the chain's shape held.
+    std::uint64_t localStamp() const { return localStamp_; }
 
     // Moves by `delta` along the world axes, or along the object's own axes when `self` is true.
     void Translate(Vector3 delta, bool self = true);
@@ -89,8 +92,10 @@ class Transform {
     friend class GameObject;
     friend class Engine;
     // World values are cached until a local value of this transform or of an ancestor changes. A valid cache
-    // implies valid caches all the way up, so an invalid transform has only invalid descendants.
+    // implies valid caches all the way up, so an invalid transform has only invalid descendants. Invalidate
+    // follows a change of a local value; InvalidateWorld, one up the chain.
     void Invalidate();
+    void InvalidateWorld();
     void UpdateWorld() const;
 
     GameObject* gameObject_;
@@ -104,6 +109,7 @@ class Transform {
     mutable Vector3 worldScale_{1, 1, 1};
     mutable bool worldValid_ = false;
     mutable std::uint64_t worldVersion_ = 0;
+    std::uint64_t localStamp_ = 0;
 };
 
 }  // namespace engine

@@ -57,6 +57,18 @@ class Collider : public Component {
     Vector3 center_{};
     int bodyId_ = -1;
     std::size_t registryIndex_ = 0;  // its place in the engine's list of colliders
+
+    // A collider of a rigid body that only the body moves may be left where it was last placed while it is
+    // far from everything (see Engine::DeferPlacement). What that needs, as of its last placement: the
+    // body's transform and world matrix, the newest local change between the two, and the shape's centre and
+    // reach in the body's units.
+    const Transform* body_ = nullptr;
+    bool deferrable_ = false;
+    bool deferred_ = false;  // the physics world holds an earlier placement
+    std::uint64_t chainStamp_ = 0;
+    Matrix4x4 bodyMatrix_{};
+    Vector3 bodyCentre_{};
+    float bodyReach_ = 0;
 };
 
 class BoxCollider final : public Collider {

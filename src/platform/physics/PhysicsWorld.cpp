@@ -38,6 +38,16 @@ constexpr std::size_t kReservedPairs = 256;
 // with a fixed number of proxies.
 constexpr float kWorldExtent = 10000;
 constexpr unsigned kMaxProxies = 4096;
+// A moving body gives the broadphase a box larger than its own, by kLooseMargin and by kLookahead steps of
+// its recent motion along each axis, and leaves the broadphase alone while it moves inside it: a train
+// piece then goes through the sorted end points every few steps instead of every step.
+constexpr btScalar kLooseMargin = 0.5f;
+constexpr btScalar kLookahead = 4;
+// A jump (a pool object sent somewhere new) is not a speed: the motion counted is at most this a step.
+constexpr btScalar kMaxMotion = 2;
+// Bullet's limit on a moving body's bounds (the square of their diagonal), beyond which it takes the body
+// out of the world.
+constexpr btScalar kHugeBounds = btScalar(1e12);
 
 using Shape = std::variant<btBoxShape, btCapsuleShapeX, btCapsuleShape, btCapsuleShapeZ>;
 
@@ -212,6 +222,19 @@ struct PhysicsWorld::Impl {
         int layer = 0;
         bool trigger = false;
         bool enabled = true;
+        // The shape's own bounds as the pair search takes them (with the contact threshold), and the box the
+        // broadphase holds, which contains them. `tight` while the two are the same box; `sized` once the
+        // own bounds carry the threshold (a body just put in the broadphase has Bullet's bare bounds).
+        btVector3 boundsMin{0, 0, 0}, boundsMax{0, 0, 0};
+        btVector3 looseMin{0, 0, 0}, looseMax{0, 0, 0};
+        bool tight = true;
+        bool sized = false;
+        bool stale = false;   // placed since its bounds were last worked out
+        bool queued = false;  // in `moved` this step
+        bool deferred = false;
+        // Where the bounds' centre was when the broadphase last took them, and in which step.
+        btVector3 looseCentre{0, 0, 0};
+        std::uint64_t looseStep = 0;
     };
 
     btDefaultCollisionConfiguration config{ConfigInfo()};
@@ -229,6 +252,10 @@ struct PhysicsWorld::Impl {
     // Bodies placed or reshaped since the last step: only their bounding boxes are refreshed, since most of a
     // level's colliders (parking, barrier, idle trains) stand still.
     std::vector<BodyId> moved;
+    // Those of the step before: a body that stopped gets tight bounds again.
+    std::vector<BodyId> movedBefore;
+    std::uint64_t steps = 0;
+    std::vector<BodyId> paired;  // deferred bodies that UpdatePairs found in a pair
     std::vector<Pair> entered;
     // Row l: the layers that layer l collides with, one bit each.
     std::array<std::uint32_t, kLayerCount> layerMasks;
@@ -242,6 +269,8 @@ struct PhysicsWorld::Impl {
         current.reserve(kReservedPairs);
         entered.reserve(kReservedPairs);
         moved.reserve(4096);
+        movedBefore.reserve(4096);
+        paired.reserve(kReservedPairs);
     }
 
     ~Impl() {
@@ -296,7 +325,11 @@ struct PhysicsWorld::Impl {
         const Vector3 origin = body.position + body.rotation * Vector3::Scale(body.desc.center, body.scale);
         const Quaternion& q = body.rotation;
         body.object.setWorldTransform(btTransform(btQuaternion(q.x, q.y, q.z, q.w), ToBt(origin)));
-        moved.push_back(body.object.getUserIndex());
+        body.stale = true;
+        if (!body.queued) {
+            body.queued = true;
+            moved.push_back(body.object.getUserIndex());
+        }
     }
 
     // (Re)inserts an enabled body into the broadphase under the filter of its layer as it now stands: its old
@@ -313,6 +346,64 @@ struct PhysicsWorld::Impl {
         }
         world.addCollisionObject(&body.object, static_cast<int>(1u << body.layer),
                                  static_cast<int>(layerMasks[static_cast<std::size_t>(body.layer)]));
+        // Bullet gave the broadphase the shape's bare bounds.
+        body.object.getCollisionShape()->getAabb(body.object.getWorldTransform(), body.boundsMin,
+                                                 body.boundsMax);
+        body.looseMin = body.boundsMin;
+        body.looseMax = body.boundsMax;
+        body.tight = true;
+        body.sized = false;
+        body.looseCentre = (body.boundsMin + body.boundsMax) * btScalar(0.5);
+        body.looseStep = steps;
+    }
+
+    // Works out a moved body's bounds as Bullet's own refresh does and hands the broadphase a new box only
+    // when they leave the one it holds.
+    void RefreshBounds(Body& body) {
+        btCollisionObject& object = body.object;
+        object.getCollisionShape()->getAabb(object.getWorldTransform(), body.boundsMin, body.boundsMax);
+        const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold,
+                                  gContactBreakingThreshold);
+        body.boundsMin -= threshold;
+        body.boundsMax += threshold;
+        body.sized = true;
+        if ((body.boundsMax - body.boundsMin).length2() >= kHugeBounds) {
+            world.updateSingleAabb(&object);  // Bullet's own verdict on a body gone astray
+            body.looseMin = body.boundsMin;
+            body.looseMax = body.boundsMax;
+            body.tight = true;
+            return;
+        }
+        if (Inside(body.boundsMin, body.boundsMax, body.looseMin, body.looseMax))
+            return;
+        const btVector3 centre = (body.boundsMin + body.boundsMax) * btScalar(0.5);
+        const btScalar stepsSince = static_cast<btScalar>(std::max<std::uint64_t>(steps - body.looseStep, 1));
+        btVector3 motion = (centre - body.looseCentre).absolute() / stepsSince;
+        motion.setMin(btVector3(kMaxMotion, kMaxMotion, kMaxMotion));
+        const btVector3 margin = btVector3(kLooseMargin, kLooseMargin, kLooseMargin) + motion * kLookahead;
+        body.looseMin = body.boundsMin - margin;
+        body.looseMax = body.boundsMax + margin;
+        body.looseCentre = centre;
+        body.looseStep = steps;
+        body.tight = false;
+        broadphase.setAabb(object.getBroadphaseHandle(), body.looseMin, body.looseMax, &dispatcher);
+    }
+
+    // A body that stood still this step gives the broadphase its own bounds again, so that the room it had
+    // to move in makes no pairs.
+    void Tighten(Body& body) {
+        body.looseMin = body.boundsMin;
+        body.looseMax = body.boundsMax;
+        body.tight = true;
+        body.looseCentre = (body.boundsMin + body.boundsMax) * btScalar(0.5);
+        body.looseStep = steps;
+        broadphase.setAabb(body.object.getBroadphaseHandle(), body.looseMin, body.looseMax, &dispatcher);
+    }
+
+    static bool Inside(const btVector3& min, const btVector3& max, const btVector3& outerMin,
+                       const btVector3& outerMax) {
+        return min.x() >= outerMin.x() && min.y() >= outerMin.y() && min.z() >= outerMin.z() &&
+               max.x() <= outerMax.x() && max.y() <= outerMax.y() && max.z() <= outerMax.z();
     }
 
     void Withdraw(Body& body) {
@@ -322,26 +413,47 @@ struct PhysicsWorld::Impl {
         --inBroadphase;
     }
 
-    // Refreshes the bounds of the bodies placed since the last step and flags them as moved (user index 3)
-    // until ClearMovedFlags.
+    bool Exists(BodyId id) const {
+        return id >= 0 && static_cast<std::size_t>(id) < bodies.size() && bodies[id];
+    }
+
+    // Refreshes the bounds of the bodies placed since they were last refreshed and flags them as moved (user
+    // index 3) until ClearMovedFlags.
     void RefreshMovedBounds() {
-        std::sort(moved.begin(), moved.end());
-        moved.erase(std::unique(moved.begin(), moved.end()), moved.end());
         for (BodyId id : moved) {
-            if (id < 0 || static_cast<std::size_t>(id) >= bodies.size() || !bodies[id])
+            if (!Exists(id))
                 continue;
-            btCollisionObject& object = bodies[id]->object;
-            object.setUserIndex3(1);
-            if (object.getBroadphaseHandle())
-                world.updateSingleAabb(&object);
+            Body& body = *bodies[id];
+            if (!body.stale)
+                continue;
+            body.stale = false;
+            body.object.setUserIndex3(1);
+            if (body.object.getBroadphaseHandle())
+                RefreshBounds(body);
+        }
+    }
+
+    // Those that moved the step before and neither moved nor were left behind in this one get tight bounds.
+    void TightenStoppedBodies() {
+        for (BodyId id : movedBefore) {
+            if (!Exists(id))
+                continue;
+            Body& body = *bodies[id];
+            if (!Moved(&body.object) && !body.deferred && !body.tight && body.object.getBroadphaseHandle())
+                Tighten(body);
         }
     }
 
     void ClearMovedFlags() {
-        for (BodyId id : moved)
-            if (id >= 0 && static_cast<std::size_t>(id) < bodies.size() && bodies[id])
-                bodies[id]->object.setUserIndex3(0);
+        for (BodyId id : moved) {
+            if (!Exists(id))
+                continue;
+            bodies[id]->object.setUserIndex3(0);
+            bodies[id]->queued = false;
+        }
+        movedBefore.swap(moved);
         moved.clear();
+        ++steps;
     }
 
     static bool Moved(const btCollisionObject* object) { return object->getUserIndex3() != 0; }
@@ -349,8 +461,9 @@ struct PhysicsWorld::Impl {
         return object->getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE;
     }
 
-    // What the overlap test decided for a pair of boxes, kept in the pair's spare field (which only Bullet's
-    // parallel pair processing uses, not this world): nothing yet (the contacts decide), apart or touching.
+    // What was decided for a pair without contacts (by its bounds, or for two boxes by the overlap test),
+    // kept in the pair's spare field, which only Bullet's parallel pair processing uses, not this world:
+    // nothing (the contacts decide), apart or touching.
     enum BoxVerdict : int { kUndecided = 0, kApart = 1, kTouching = 2 };
 
     // A pair of bodies that both stood still since the last step keeps its contacts (or its verdict) as they
@@ -363,6 +476,15 @@ struct PhysicsWorld::Impl {
         const bool moved = Moved(a) || Moved(b);
         if (!moved && (pair.m_algorithm || pair.m_internalTmpValue != kUndecided))
             return;
+        // A pair that only the loose boxes make: shapes whose own bounds (each with the contact threshold)
+        // are apart cannot touch. Bodies with bare bounds are left to the narrow phase, as they always were.
+        const Body& bodyA = *static_cast<const Body*>(a->getUserPointer());
+        const Body& bodyB = *static_cast<const Body*>(b->getUserPointer());
+        if (bodyA.sized && bodyB.sized &&
+            !TestAabbAgainstAabb2(bodyA.boundsMin, bodyA.boundsMax, bodyB.boundsMin, bodyB.boundsMax)) {
+            pair.m_internalTmpValue = kApart;
+            return;
+        }
         if (IsBox(a) && IsBox(b)) {
             const BoxOverlap overlap =
                 CompareBoxes(a->getWorldTransform(), *static_cast<const btBoxShape*>(a->getCollisionShape()),
@@ -436,6 +558,7 @@ PhysicsWorld::BodyId PhysicsWorld::Add(const ShapeDesc& shape, bool isTrigger, s
     body.trigger = isTrigger;
     body.userData = userData;
     body.object.setUserIndex(id);
+    body.object.setUserPointer(&body);
     body.object.setUserIndex2(0);
     body.object.setUserIndex3(0);
     // Bodies never sleep: Bullet skips pairs of two inactive objects.
@@ -549,6 +672,7 @@ void PhysicsWorld::SetTransform(BodyId id, Vector3 position, Quaternion rotation
     Impl::Body* body = impl_->Find(id, "SetTransform");
     if (!body)
         return;
+    body->deferred = false;
     if (!Finite(position) || !Finite(rotation) || !Finite(lossyScale)) {
         Log::Error("PhysicsWorld: non-finite transform for body " + std::to_string(id) + " ignored");
         return;
@@ -565,9 +689,46 @@ void PhysicsWorld::SetTransform(BodyId id, Vector3 position, Quaternion rotation
     impl_->ApplyTransform(*body);
 }
 
+bool PhysicsWorld::Defer(BodyId id, Vector3 shift, float spread) {
+    Impl::Body* body = impl_->Find(id, "Defer");
+    if (!body || !body->enabled || !body->object.getBroadphaseHandle() || !body->sized || body->stale ||
+        !Finite(shift) || !Finite(spread))
+        return false;
+    const btVector3 grow(spread, spread, spread);
+    if (!Impl::Inside(body->boundsMin + ToBt(shift) - grow, body->boundsMax + ToBt(shift) + grow,
+                      body->looseMin, body->looseMax))
+        return false;
+    body->deferred = true;
+    return true;
+}
+
+std::span<const PhysicsWorld::BodyId> PhysicsWorld::UpdatePairs() {
+    Impl& w = *impl_;
+    w.RefreshMovedBounds();
+    w.paired.clear();
+    const btBroadphasePairArray& pairs = w.broadphase.getOverlappingPairCache()->getOverlappingPairArray();
+    for (int i = 0; i < pairs.size(); ++i) {
+        for (const btBroadphaseProxy* proxy : {pairs[i].m_pProxy0, pairs[i].m_pProxy1}) {
+            auto* body = static_cast<Impl::Body*>(
+                static_cast<const btCollisionObject*>(proxy->m_clientObject)->getUserPointer());
+            if (!body->deferred)
+                continue;
+            body->deferred = false;
+            w.paired.push_back(body->object.getUserIndex());
+        }
+    }
+    return w.paired;
+}
+
+std::uintptr_t PhysicsWorld::UserData(BodyId id) const {
+    const bool known = id >= 0 && static_cast<std::size_t>(id) < impl_->bodies.size() && impl_->bodies[id];
+    return known ? impl_->bodies[id]->userData : 0;
+}
+
 std::span<const PhysicsWorld::Pair> PhysicsWorld::Step() {
     Impl& w = *impl_;
     w.RefreshMovedBounds();
+    w.TightenStoppedBodies();
     // Contacts kept from earlier steps would describe old positions: those of pairs with a moved body go.
     for (int i = 0; i < w.dispatcher.getNumManifolds(); ++i) {
         btPersistentManifold* manifold = w.dispatcher.getManifoldByIndexInternal(i);

@@ -1,0 +1,146 @@
+// Colliders of a turning rigid body are left where they were placed while they are far from everything: the
+// contacts they make must be the same, frame by frame, as those of colliders placed anew every frame.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "EngineTestKit.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Time.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
+
+namespace engine {
+namespace {
+
+using test::CallLog;
+
+// Writes "<frame> <tag> <the other collider's object>" for every contact it hears.
+class FrameContactLog : public Behaviour {
+  public:
+    FrameContactLog(CallLog& log, std::string tag) : log_(&log), tag_(std::move(tag)) {}
+    void OnCollisionEnter(Collision& c) override { Note("touches", c.collider->gameObject()->name()); }
+    void OnTriggerEnter(Collider& other) override { Note("enters", other.gameObject()->name()); }
+
+  private:
+    void Note(const char* what, const std::string& other) {
+        log_->push_back(std::to_string(Time::frameCount()) + " " + tag_ + " " + what + " " + other);
+    }
+    CallLog* log_;
+    std::string tag_;
+};
+
+// Turns its object about the vertical axis, as a train holder turns its pieces along the rail.
+class Spinner : public Behaviour {
+  public:
+    float degreesPerSecond = 90;
+    void Update() override { transform()->Rotate({0, degreesPerSecond * Time::deltaTime(), 0}, true); }
+};
+
+// Drives back and forth along x.
+class Shuttle : public Behaviour {
+  public:
+    float speed = 30;
+    void Update() override {
+        Vector3 p = transform()->position();
+        p.x += speed * Time::deltaTime();
+        if (std::fabs(p.x) > 40)
+            speed = -speed;
+        transform()->SetPosition(p);
+    }
+};
+
+constexpr int kPieceLayer = 8;
+constexpr float kRadius = 20;
+
+struct Ring {
+    GameObject* holder;
+    Spinner* spinner;
+    std::vector<GameObject*> pieces;
+};
+
+// A holder with twelve pieces on a circle, each a solid box with a larger trigger box around it; with
+// `asOneBody` it carries a Rigidbody, so that its colliders may be left behind.
+Ring BuildRing(CallLog& log, bool asOneBody, Vector3 scale) {
+    Ring ring;
+    ring.holder = GameObject::Create("holder");
+    ring.holder->transform()->SetLocalScale(scale);
+    if (asOneBody)
+        ring.holder->AddComponent<Rigidbody>();
+    ring.spinner = ring.holder->AddComponent<Spinner>();
+    for (int i = 0; i < 12; ++i) {
+        GameObject* piece = GameObject::Create("piece" + std::to_string(i), ring.holder->transform());
+        piece->transform()->SetLocalEulerAngles({0, 30.0f * static_cast<float>(i), 0});
+        piece->SetLayer(kPieceLayer);
+        auto* solid = piece->AddComponent<BoxCollider>();
+        solid->SetCenter({0, 1, kRadius});
+        solid->SetSize({4, 2, 2});
+        piece->AddComponent<FrameContactLog>(log, piece->name());
+        GameObject* nearMiss = GameObject::Create("nearMiss" + std::to_string(i), piece->transform());
+        nearMiss->SetLayer(kPieceLayer);
+        auto* volume = nearMiss->AddComponent<BoxCollider>();
+        volume->SetCenter({0, 1, kRadius});
+        volume->SetSize({7, 5, 5});
+        volume->SetTrigger(true);
+        ring.pieces.push_back(piece);
+    }
+    return ring;
+}
+
+// Plays a scene of a ring passing a gate volume on the circle and a capsule that drives across the ring,
+// with the ring's pieces rearranged, switched off and on and turned the other way along the run.
+CallLog PlayRing(bool asOneBody, Vector3 scale) {
+    CallLog log;
+    Engine e;
+    Physics::IgnoreLayerCollision(kPieceLayer, kPieceLayer);
+    Ring ring = BuildRing(log, asOneBody, scale);
+    GameObject* gate = GameObject::Create("gate");
+    gate->transform()->SetPosition({0, 1, kRadius});
+    auto* gateBox = gate->AddComponent<BoxCollider>();
+    gateBox->SetSize({6, 4, 6});
+    gateBox->SetTrigger(true);
+    gate->AddComponent<FrameContactLog>(log, "gate");
+    GameObject* car = GameObject::Create("car");
+    car->transform()->SetPosition({-35, 1, kRadius - 3});
+    auto* capsule = car->AddComponent<CapsuleCollider>();
+    capsule->SetRadius(1);
+    capsule->SetHeight(4);
+    capsule->SetDirection(2);
+    car->AddComponent<Shuttle>();
+    car->AddComponent<FrameContactLog>(log, "car");
+    for (int frame = 0; frame < 900; ++frame) {
+        // Now and then a piece jumps on its holder, right into the gate: its chain below the body changed.
+        if (frame >= 250 && frame < 390 && frame % 7 == 0)
+            ring.pieces[static_cast<std::size_t>(frame % 12)]->transform()->SetRotation(
+                Quaternion::identity());
+        if (frame == 400)
+            ring.holder->SetActive(false);
+        if (frame == 430)
+            ring.holder->SetActive(true);
+        if (frame == 500)
+            ring.spinner->degreesPerSecond = -240;
+        if (frame == 700)  // the gate moves onto another part of the ring
+            gate->transform()->SetPosition({kRadius, 1, 0});
+        test::StepEngine(e);
+    }
+    return log;
+}
+
+TEST(PhysicsDeferralTest, TurningBodyMakesTheSameContactsAsCollidersPlacedEveryFrame) {
+    test::ErrorCapture errors;
+    for (const Vector3 scale : {Vector3{1, 1, 1}, Vector3{-1, 1, 1}}) {
+        SCOPED_TRACE(scale.x > 0 ? "upright" : "mirrored");
+        const CallLog placedEveryFrame = PlayRing(false, scale);
+        const CallLog leftBehind = PlayRing(true, scale);
+        EXPECT_GT(placedEveryFrame.size(), 100u) << "the scene makes plenty of contacts";
+        EXPECT_EQ(leftBehind, placedEveryFrame);
+    }
+    EXPECT_TRUE(errors.lines.empty());
+}
+
+}  // namespace
+}  // namespace engine
