@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Records what a seeded headless autoplay run does, so that a change meant only to make the game faster can
-# be shown to leave every frame as it was. For levels 1-30 and 101-130 it writes, into OUT_DIR:
+# be shown to leave every frame as it was. It plays offline: the services answer on their own thread, at
+# whichever frame their answer comes. For levels 1-30 and 101-130 it writes, into OUT_DIR:
 #   <range>.levels  the bot's per-level lines without their wall time
 #   <range>.trace   the trace (hooks, logs, sounds, haptics, analytics) with a state line every half second
 #                   of play (board, flags, coins and the state and position of every pool car)
@@ -46,7 +47,7 @@ record() {
   if [ "$first" -gt 0 ]; then
     "$brivo" prefs set currentLevelID "$first" --obscured --data-dir "$data" >/dev/null
   fi
-  "$brivo" --headless --seed 7 --data-dir "$data" --autoplay --levels "$levels" --script "$script" \
+  "$brivo" --headless --offline --seed 7 --data-dir "$data" --autoplay --levels "$levels" --script "$script" \
     --trace "$out/$name.trace" 2>/dev/null | sed -E 's/ wall [^ ]+$//' >"$out/$name.levels"
   sha256sum "$out/$name.levels" "$out/$name.trace" | sed "s#  $out/#  #"
 }

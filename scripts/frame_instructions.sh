@@ -32,7 +32,7 @@ profile() {
   mkdir -p "$data"
   [ "$first" -gt 0 ] && "$brivo" prefs set currentLevelID "$first" --obscured --data-dir "$data" >/dev/null
   valgrind --tool=callgrind --callgrind-out-file="$out/$name.callgrind" \
-    --toggle-collect='app::GameSession::Step*' "$brivo" --headless --seed 7 --data-dir "$data" \
+    --toggle-collect='app::GameSession::Step*' "$brivo" --headless --offline --seed 7 --data-dir "$data" \
     --autoplay --levels "$levels" >"$work/$name.levels" 2>"$work/$name.log"
 }
 
