@@ -339,8 +339,9 @@ void Autoplay::OnResultScreen(engine::Engine& engine, const Brivo::CarsCannon* c
 void Autoplay::PrintLevelLine(engine::Engine& engine, const Brivo::CarsCannon* cannon, const char* result) {
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - levelStartWall_).count();
-    *out_ << "level " << Brivo::LevelManager::currentLevelID() + 1 << " result " << result << " restarts "
-          << restartsThisLevel_ << " cars " << (cannon ? cannon->GetParkedCars() : 0);
+    *out_ << "level " << Brivo::LevelManager::ShownLevelNumber(Brivo::LevelManager::currentLevelID())
+          << " result " << result << " restarts " << restartsThisLevel_ << " cars "
+          << (cannon ? cannon->GetParkedCars() : 0);
     // The run's near misses and coins, as the coin balance counts them; "-" in a build without one.
     const Brivo::CurrencyManager* currency =
         engine::Singleton<Brivo::CurrencyManager>::Get("CurrencyManager", false);

@@ -14,6 +14,9 @@ namespace {
 
 constexpr int kMinSize = 64;
 constexpr int kMaxSize = 8192;
+// A shorter frame step makes simulated time crawl (a second takes a million frames) and loses the float
+// precision of the times the game adds up.
+constexpr double kMinDt = 1e-6;
 
 template <typename T>
 bool ParseWhole(std::string_view text, T& out) {
@@ -155,9 +158,8 @@ constexpr std::array<OptionSpec, 28> kOptions{{
     {"--dt", true, Scope::Game,
      [](State& s, std::string_view n, std::string_view v) {
          double dt = 0.0;
-         if (!ParseReal(v, dt) || !(static_cast<float>(dt) > 0.0f) || dt > 1.0) {
-             return s.Fail(std::string(n) + " must be a number greater than 0 and at most 1, got " +
-                           Quoted(v));
+         if (!ParseReal(v, dt) || dt < kMinDt || dt > 1.0) {
+             return s.Fail(std::string(n) + " must be a number from 0.000001 to 1, got " + Quoted(v));
          }
          s.result.options.dt = static_cast<float>(dt);
          return true;
@@ -492,7 +494,7 @@ Options (--data-dir, --config and --seed also go with the subcommands, before or
   --config FILE              configuration file (service addresses, ids, links, keys;
                              default: config.json in the game's assets)
   --seed N                   seed of the random generator, 0 to 4294967295
-  --dt SECONDS               simulated frame step, above 0 and at most 1 (default 1/60)
+  --dt SECONDS               simulated frame step, 0.000001 to 1 (default 1/60)
   --frames N                 stop after N frames
   --seconds S                stop after S seconds of real time (not with --frames)
   --script FILE              play the input script FILE

@@ -3,6 +3,7 @@
 #include <iostream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/Autoplay.h"
 #include "app/DataDirectory.h"
@@ -79,6 +80,13 @@ std::optional<int> GameSession::Init(std::string& error) {
         return 1;
     }
     engine::Store::SetCurrent(&store_);
+    // Opening an output file truncates it: never one that holds the player's progress.
+    for (const std::string& output : OutputFiles()) {
+        if (const std::string storeFile = StoreFileAt(output, dataDir); !storeFile.empty()) {
+            error = "will not write " + output + ": " + storeFile;
+            return 1;
+        }
+    }
     if (!options_.trace.empty() && !trace_.Open(options_.trace)) {
         error = "cannot write the trace file " + options_.trace + ": " + trace_.Error();
         return 1;
@@ -109,6 +117,15 @@ std::optional<int> GameSession::Init(std::string& error) {
     if (options_.autoplay)
         autoplay_ = std::make_unique<Autoplay>(options_.levels.value_or(0));
     return std::nullopt;
+}
+
+std::vector<std::string> GameSession::OutputFiles() const {
+    std::vector<std::string> files;
+    if (!options_.trace.empty())
+        files.push_back(options_.trace);
+    for (const Screenshot& shot : options_.screenshots)
+        files.push_back(shot.file);
+    return files;
 }
 
 void GameSession::ConnectTrace() {
@@ -208,6 +225,8 @@ bool GameSession::Step() {
         WriteState();
         dumpPending_ = false;
     }
+    if (TraceFailed())
+        return false;
     if (autoplay_ && autoplay_->Finished())
         return false;
     const engine::TimeState& time = engine_->time();
@@ -228,11 +247,22 @@ int GameSession::Shutdown() {
     WriteState();
     // Before the save: requests in flight end now rather than at their time-outs.
     services_.Stop();
+    TraceFailed();
     if (store_.IsOpen() && !store_.Save()) {
         std::cerr << "brivo: the game's progress could not be saved: " << store_.SaveError() << "\n";
         exitStatus_ = 1;
     }
     return exitStatus_;
+}
+
+bool GameSession::TraceFailed() {
+    if (traceFailed_ || !trace_.Failed())
+        return traceFailed_;
+    // Said here rather than logged: a log line would go to the trace that cannot be written.
+    std::cerr << "brivo: " << trace_.Error() << "\n";
+    traceFailed_ = true;
+    exitStatus_ = 1;
+    return true;
 }
 
 std::string GameSession::SaveNotice() const {

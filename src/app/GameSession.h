@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/CommandLine.h"
 #include "app/ScriptPlayer.h"
@@ -31,10 +32,12 @@ class GameSession {
     // (1 for an unusable data directory or trace file, 2 for a bad script) and the message in `error`.
     std::optional<int> Init(std::string& error);
 
-    // Feeds due script commands, runs one engine frame; false once the run should end.
+    // Feeds due script commands, runs one engine frame; false once the run should end (also when the trace
+    // cannot be written: the run's record would be lost).
     bool Step();
     // Saves the store and writes the final state line, once. The run's exit status: 1 when the last save of
-    // the store failed (the reason is on stderr, and every failure was logged when it happened), else 0.
+    // the store failed (the reason is on stderr, and every failure was logged when it happened) or the trace
+    // could not be written, else 0.
     int Shutdown();
     // What the player must be told while progress cannot be saved (the desktop shows it); empty otherwise.
     std::string SaveNotice() const;
@@ -52,6 +55,9 @@ class GameSession {
     void ApplyScript(double t);
     void ClickButtonNamed(const std::string& name);
     void ConnectTrace();
+    std::vector<std::string> OutputFiles() const;
+    // Whether writing the trace failed; the first time, says so on stderr.
+    bool TraceFailed();
     void DisconnectTrace();
 
     Options options_;
@@ -67,6 +73,7 @@ class GameSession {
     bool releasePending_ = false;
     bool dumpPending_ = false;
     bool shutDown_ = false;
+    bool traceFailed_ = false;
     int exitStatus_ = 0;
     int logListener_ = 0;
     int soundListener_ = 0;

@@ -149,8 +149,8 @@ nlohmann::ordered_json ToJson(const LevelReport& report) {
 }
 
 void PrintLevel(const LevelReport& report, std::ostream& out) {
-    out << "level " << report.level << " (shown as " << report.level + 1 << "), " << report.totalPlaces
-        << " parking places\n";
+    out << "level " << report.level << " (shown as " << Brivo::LevelManager::ShownLevelNumber(report.level)
+        << "), " << report.totalPlaces << " parking places\n";
     out << std::fixed << std::setprecision(3);
     for (const PlatformReport& p : report.platforms) {
         out << "chunk " << p.chunk << ": rails " << p.railsCount << ", trains " << p.trainsCount << " ("
@@ -209,8 +209,9 @@ int RunLayoutTool(const LayoutCommand& command, std::ostream& out, std::ostream&
             PrintLevel(report, out);
     } else {
         out << " level  trains   fastest  places\n";
-        for (int level = first; level <= last; ++level)
-            PrintSummaryRow(BuildLevel(level), out);
+        // Counted in 64 bits: the range may end at the last int.
+        for (long long level = first; level <= last; ++level)
+            PrintSummaryRow(BuildLevel(static_cast<int>(level)), out);
     }
 
     engine::Log::RemoveListener(listener);

@@ -72,6 +72,7 @@ bool TraceWriter::Open(const std::string& path) {
         return false;
     }
     error_.clear();
+    writeFailed_ = false;
     return true;
 }
 
@@ -117,7 +118,15 @@ void TraceWriter::Write(double t, long frame, std::string_view ev, const TraceFi
     errno = 0;
     if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() || std::fflush(file_) != 0) {
         error_ = "trace: cannot write " + path_ + ": " + Reason();
+        writeFailed_ = true;
+        std::fclose(file_);
+        file_ = nullptr;
     }
+}
+
+bool TraceWriter::Failed() const {
+    std::lock_guard lock(mutex_);
+    return writeFailed_;
 }
 
 void TraceWriter::WriteLog(double t, long frame, engine::LogLevel level, std::string_view text) {

@@ -29,6 +29,8 @@ class TraceWriter {
     bool IsOpen() const;
     // Why the last Open or write failed; empty when nothing failed.
     std::string Error() const;
+    // A write failed (disk full, I/O error): the file was closed then, and nothing more is written.
+    bool Failed() const;
 
     // Fields named "t", "frame" or "ev" are left out: those three always come from the arguments.
     // Does nothing while no file is open.
@@ -56,6 +58,7 @@ class TraceWriter {
     std::FILE* file_ = nullptr;
     std::string path_;
     std::string error_;
+    bool writeFailed_ = false;
 };
 
 }  // namespace app

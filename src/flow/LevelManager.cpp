@@ -1,5 +1,7 @@
 #include "flow/LevelManager.h"
 
+#include <algorithm>
+#include <limits>
 #include <string>
 
 #include "flow/BoardManager.h"
@@ -23,6 +25,7 @@ namespace {
 constexpr float kStepWait = 0.1f;
 constexpr float kIndicatorSpeed = 4.0f;
 constexpr int kLastIndicatorChunk = 3;
+constexpr const char* kLevelKey = "currentLevelID";
 
 }  // namespace
 
@@ -31,16 +34,27 @@ LevelManager* LevelManager::Instance() {
 }
 
 int LevelManager::currentLevelID() {
-    return engine::ObscuredPrefs::GetInt("currentLevelID", 0);
+    return std::max(0, engine::ObscuredPrefs::GetInt(kLevelKey, 0));
 }
 
 void LevelManager::SetCurrentLevelID(int levelID) {
-    engine::ObscuredPrefs::SetInt("currentLevelID", levelID);
+    engine::ObscuredPrefs::SetInt(kLevelKey, levelID);
+}
+
+int LevelManager::NextLevelID(int levelID) {
+    return levelID < std::numeric_limits<int>::max() ? levelID + 1 : levelID;
+}
+
+long long LevelManager::ShownLevelNumber(int levelID) {
+    return static_cast<long long>(levelID) + 1;
 }
 
 void LevelManager::Awake() {
     if (!chunkIndicators.empty() && chunkIndicators.front())
         chunkIndicatorsTransScale1 = chunkIndicators.front()->transform()->localScale();
+    if (const int stored = engine::ObscuredPrefs::GetInt(kLevelKey, 0); stored < 0)
+        engine::Log::Error("LevelManager: the stored level " + std::to_string(stored) +
+                           " is not a level; playing level 0");
     // The first load starts while the main scene is still being made: its OnLevelLoadStarts fires before the
     // components that subscribe in Start have done so.
     LoadLevel(currentLevelID());
@@ -58,7 +72,7 @@ void LevelManager::LoadLevel(int levelID) {
     if (loadingLevel)
         return;
     if (engine::Text* text = levelTxt.get())
-        text->text = "Level " + std::to_string(levelID + 1);
+        text->text = "Level " + std::to_string(ShownLevelNumber(levelID));
     SetCurrentLevelID(levelID);
     // A save point: the level reached is on disk before the level is played.
     engine::ObscuredPrefs::Save();
@@ -149,7 +163,7 @@ void LevelManager::UnloadLoadedLevel() {
 void LevelManager::LoadNextLevel() {
     if (isLevelLoaded)
         UnloadLoadedLevel();
-    LoadLevel(currentLevelID() + 1);
+    LoadLevel(NextLevelID(currentLevelID()));
 }
 
 void LevelManager::ReloadLevel() {

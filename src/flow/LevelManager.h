@@ -28,8 +28,14 @@ class LevelManager : public engine::Behaviour {
     // Index of the current platform of the running level, 0 for the first.
     static inline int currentLevelChunkID = 0;
     // The persisted 0-based level number (obscured store, "currentLevelID"); read from the store every time.
+    // Levels run from 0 to 2147483647; a negative stored number is damage and reads as 0.
     static int currentLevelID();
     static void SetCurrentLevelID(int levelID);
+    // The level after `levelID`. The last level, 2147483647, is followed by itself: the number saturates
+    // rather than wrapping back to the first level or overflowing.
+    static int NextLevelID(int levelID);
+    // The number the player sees, `levelID` + 1, worked out in 64 bits (the last level shows as 2147483648).
+    static long long ShownLevelNumber(int levelID);
 
     engine::Event<> OnLevelLoadStarts;
     engine::Event<> OnLevelLoadIsDone;

@@ -21,7 +21,7 @@ ScenePrefabsManager* ScenePrefabsManager::Instance() {
 }
 
 void ScenePrefabsManager::Awake() {
-    engine::Random::InitState(LevelManager::currentLevelID() + LevelManager::currentLevelChunkID + 10000);
+    engine::Random::InitState(LayoutSeed(LevelManager::currentLevelID(), LevelManager::currentLevelChunkID));
     const int count = levelLength > 0 ? levelLength : 0;
     levelPrefabs.assign(static_cast<std::size_t>(count), nullptr);
     levelPlatforms.assign(static_cast<std::size_t>(count), nullptr);
@@ -58,6 +58,12 @@ void ScenePrefabsManager::Awake() {
     }
     if (count > 0 && levelPlatforms.back())
         levelPlatforms.back()->SetAsLastPrefab();
+}
+
+int ScenePrefabsManager::LayoutSeed(int levelID, int chunkID) {
+    const std::uint32_t seed =
+        static_cast<std::uint32_t>(levelID) + static_cast<std::uint32_t>(chunkID) + kSeedOffset;
+    return static_cast<int>(seed);
 }
 
 int ScenePrefabsManager::GetCarsAmountInAllPlatform() const {

@@ -3,6 +3,7 @@
 // a level always looks the same.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/core/Behaviour.h"
@@ -15,6 +16,7 @@ class Platform;
 class ScenePrefabsManager : public engine::Behaviour {
   public:
     static constexpr const char* kPiecePath = "Prefabs/ScenePrefab";
+    static constexpr std::uint32_t kSeedOffset = 10000;
 
     int levelLength = 4;
     std::vector<ScenePrefab*> levelPrefabs;
@@ -25,6 +27,10 @@ class ScenePrefabsManager : public engine::Behaviour {
 
     void Awake() override;
 
+    // The seed of the level's random sequence: level + chunk + 10000, wrapping around modulo 2^32 (read as a
+    // signed int) for the levels near the top of the range, so that every level has its own well-defined
+    // seed.
+    static int LayoutSeed(int levelID, int chunkID);
     int GetCarsAmountInAllPlatform() const;
     static int GetTrainsCount(int chunkID);
     static int GetRailsCount(int chunkID);

@@ -115,7 +115,8 @@ void ContinueGameController::ShowBoard() {
     const int total = layout ? layout->GetCarsAmountInAllPlatform() : 0;
     percent_ = CompletedPercent(parked, total);
     SetText(parkedTxt, "Completed " + std::to_string(percent_) + "%");
-    SetText(levelTxt, "Level " + std::to_string(LevelManager::currentLevelID() + 1));
+    SetText(levelTxt,
+            "Level " + std::to_string(LevelManager::ShownLevelNumber(LevelManager::currentLevelID())));
 
     if (showCountDown && chunk > 0) {
         OfferContinue();

@@ -102,7 +102,7 @@ void ResultScreenController::InitNewItem(int itemID) {
 engine::Routine ResultScreenController::ShowCor() {
     if (ShopManager* shop = ShopManager::Instance())
         shop->UpdateUnlockedItems();
-    const int level = LevelManager::currentLevelID() + 1;
+    const long long level = LevelManager::ShownLevelNumber(LevelManager::currentLevelID());
     if (ResultScreenAnim* anim = resultScreenAnim.get())
         SetText(anim->coinsTxt, std::to_string(RunCoins()));
     const PointsManager* points = PointsManager::Instance();

@@ -1,5 +1,8 @@
 #include "services/EventManager.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "flow/GameManager.h"
 #include "flow/LevelManager.h"
 #include "platform/core/Singleton.h"
@@ -8,7 +11,13 @@ namespace Brivo {
 
 namespace {
 AnalyticsSink* sink = nullptr;
+
+// The level as the player sees it; an int parameter, so the last level's 2147483648 is sent as 2147483647.
+int ShownLevelNumber() {
+    const long long shown = LevelManager::ShownLevelNumber(LevelManager::currentLevelID());
+    return static_cast<int>(std::min<long long>(shown, std::numeric_limits<int>::max()));
 }
+}  // namespace
 
 EventManager* EventManager::Instance() {
     return engine::Singleton<EventManager>::Get("EventManager");
@@ -64,10 +73,10 @@ void EventManager::TrackEvent(Event event) {
     AnalyticsParameters parameters;
     switch (event) {
         case Event::level_start:
-            parameters.Add(ToString(EventParameters::level_number), LevelManager::currentLevelID() + 1);
+            parameters.Add(ToString(EventParameters::level_number), ShownLevelNumber());
             break;
         case Event::level_end: {
-            parameters.Add(ToString(EventParameters::level_number), LevelManager::currentLevelID() + 1);
+            parameters.Add(ToString(EventParameters::level_number), ShownLevelNumber());
             GameManager* game = GameManager::Instance();
             const bool won = game && game->gameWin;
             parameters.Add(ToString(EventParameters::result),

@@ -68,6 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
                      o.seconds = 2.5;
                      o.dt = 1.0f;
                  }},
+        GoodCase{"--dt 0.000001", [](Options& o) { o.dt = 1e-6f; }},
         GoodCase{"--frames 0 --seed 0",
                  [](Options& o) {
                      o.frames = 0;
@@ -170,13 +171,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"--seed --headless", "--seed needs a value"}, BadCase{"--seed -1", "--seed"},
         BadCase{"--seed 4294967296", "--seed"}, BadCase{"--seed 12abc", "--seed"}, BadCase{"--dt 0", "--dt"},
         BadCase{"--dt 1.5", "--dt"}, BadCase{"--dt abc", "--dt"}, BadCase{"--dt nan", "--dt"},
-        BadCase{"--dt 1e-50", "--dt"}, BadCase{"--frames -1", "--frames"},
-        BadCase{"--frames 1.5", "--frames"}, BadCase{"--frames 99999999999", "--frames"},
-        BadCase{"--seconds -0.5", "--seconds"}, BadCase{"--seconds inf", "--seconds"},
-        BadCase{"--frames 10 --seconds 2", "--frames and --seconds"}, BadCase{"--width 63", "--width"},
-        BadCase{"--height 8193", "--height"}, BadCase{"--width=abc", "--width"},
-        BadCase{"--screenshot 1.png", "--screenshot"}, BadCase{"--screenshot -1:a.png", "--screenshot"},
-        BadCase{"--screenshot x:a.png", "--screenshot"}, BadCase{"--screenshot 2:", "--screenshot"},
+        BadCase{"--dt 1e-50", "--dt"}, BadCase{"--dt 0.00000099", "--dt must be a number from 0.000001 to 1"},
+        BadCase{"--frames -1", "--frames"}, BadCase{"--frames 1.5", "--frames"},
+        BadCase{"--frames 99999999999", "--frames"}, BadCase{"--seconds -0.5", "--seconds"},
+        BadCase{"--seconds inf", "--seconds"}, BadCase{"--frames 10 --seconds 2", "--frames and --seconds"},
+        BadCase{"--width 63", "--width"}, BadCase{"--height 8193", "--height"},
+        BadCase{"--width=abc", "--width"}, BadCase{"--screenshot 1.png", "--screenshot"},
+        BadCase{"--screenshot -1:a.png", "--screenshot"}, BadCase{"--screenshot x:a.png", "--screenshot"},
+        BadCase{"--screenshot 2:", "--screenshot"},
         BadCase{"--date 2026-02-29", "--date must be a calendar date"}, BadCase{"--date 14.3.2026", "--date"},
         BadCase{"prefs list --date 2026-01-01", "--date"}, BadCase{"--levels 3", "--levels needs --autoplay"},
         BadCase{"--autoplay --levels 0", "--levels"}, BadCase{"--autoplay --levels 1-2", "--levels"},

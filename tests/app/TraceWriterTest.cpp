@@ -180,5 +180,15 @@ TEST(TraceWriter, OpenFailureSaysWhichFileAndWhy) {
     writer.WriteHaptic(0, 0, "light");
 }
 
+TEST(TraceWriter, AFailedWriteIsKeptAndClosesTheFile) {
+    TraceWriter writer;
+    ASSERT_TRUE(writer.Open("/dev/full")) << writer.Error();
+    EXPECT_FALSE(writer.Failed());
+    writer.WriteHook(0.5, 30, "OnGameRun");
+    EXPECT_TRUE(writer.Failed());
+    EXPECT_FALSE(writer.IsOpen()) << "nothing more is tried";
+    EXPECT_EQ(writer.Error(), "trace: cannot write /dev/full: No space left on device");
+}
+
 }  // namespace
 }  // namespace app

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "flow/FlowTestKit.h"
+#include "platform/EngineTestKit.h"
 #include "platform/store/ObscuredPrefs.h"
 #include "platform/store/Prefs.h"
 #include "platform/ui/Image.h"
@@ -135,6 +136,41 @@ TEST_F(LevelManagerTest, ResetEmptiesTheIndicator) {
         EXPECT_EQ(mark->transform()->localScale(), engine::Vector3::zero());
     }
     EXPECT_FALSE(g.levels->specialChunkIndicator->activeSelf());
+}
+
+// The stored level is a whole int: a negative one is damage and plays as level 0; the next level after the
+// last one (2147483647) is the last one again; the text shows the number + 1 without overflowing.
+TEST_F(LevelManagerTest, StoredLevelsAtTheEdgesOfTheRange) {
+    struct Case {
+        int stored;
+        int loaded;
+        const char* text;
+        int next;
+        const char* nextText;
+        bool reported;
+    };
+    const Case cases[] = {
+        {-4, 0, "Level 1", 1, "Level 2", true},
+        {2147483646, 2147483646, "Level 2147483647", 2147483647, "Level 2147483648", false},
+        {2147483647, 2147483647, "Level 2147483648", 2147483647, "Level 2147483648", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        ResetProcessState();
+        engine::ObscuredPrefs::SetInt("currentLevelID", c.stored);
+        engine::test::ErrorCapture errors;
+        Game g;
+        EXPECT_EQ(Brivo::LevelManager::currentLevelID(), c.loaded);
+        EXPECT_EQ(engine::ObscuredPrefs::GetInt("currentLevelID"), c.loaded)
+            << "the load stores what it plays";
+        EXPECT_EQ(g.levels->levelTxt->text, c.text);
+        g.FinishLoad();
+        g.levels->LoadNextLevel();
+        g.StepSeconds(1);
+        EXPECT_EQ(Brivo::LevelManager::currentLevelID(), c.next);
+        EXPECT_EQ(g.levels->levelTxt->text, c.nextText);
+        EXPECT_EQ(errors.Saw("the stored level -4 is not a level"), c.reported);
+    }
 }
 
 TEST_F(LevelManagerTest, LevelNumberSurvivesARestartOfTheProgram) {

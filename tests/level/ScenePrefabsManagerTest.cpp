@@ -62,7 +62,32 @@ INSTANTIATE_TEST_SUITE_P(Levels, ParameterRules,
                                          RuleCase{30, 0.25f, 0.66f, 40.25f, 67.4975f, 2, 3, 1, 5},
                                          RuleCase{70, 0.45f, 0.66f, 47.25f, 95.4275f, 2, 3, 1, 5},
                                          RuleCase{106, 0.45f, 0.66f, 53.55f, 120.0f, 2, 3, 1, 5},
-                                         RuleCase{258, 0.45f, 0.66f, 80.0f, 120.0f, 2, 3, 1, 5}));
+                                         RuleCase{258, 0.45f, 0.66f, 80.0f, 120.0f, 2, 3, 1, 5},
+                                         RuleCase{2147483647, 0.45f, 0.66f, 80.0f, 120.0f, 2, 3, 1, 5}));
+
+// The seed is level + chunk + 10000 and wraps around modulo 2^32 near the top of the level range, where the
+// plain sum would overflow an int.
+TEST(LayoutSeed, IsTheLevelPlusTheChunkPlusTenThousandWrappingAtTheTop) {
+    struct Case {
+        int level, chunk, seed;
+    };
+    for (const Case c : {Case{0, 0, 10000}, Case{41, 2, 10043}, Case{2147473647, 0, 2147483647},
+                         Case{2147473648, 0, -2147483647 - 1}, Case{2147483647, 3, -2147473647 + 1}}) {
+        SCOPED_TRACE(c.level);
+        EXPECT_EQ(ScenePrefabsManager::LayoutSeed(c.level, c.chunk), c.seed);
+    }
+}
+
+TEST_F(LevelFixture, TheLastLevelsBuildFourPlatforms) {
+    for (int level : {2147483646, 2147483647}) {
+        ScenePrefabsManager* manager = BuildLevel(level);
+        ASSERT_NE(manager, nullptr);
+        EXPECT_EQ(manager->levelPlatforms.size(), 4u);
+        EXPECT_GT(manager->GetCarsAmountInAllPlatform(), 0) << level;
+        e.UnloadSceneAsync(Brivo::LevelManager::kLevelsScene);
+        Step();
+    }
+}
 
 TEST_F(LevelFixture, LevelZeroChunkZeroHasNoRailsNoTrainsAndTheSmallestParking) {
     ScenePrefabsManager* manager = BuildLevel(0);

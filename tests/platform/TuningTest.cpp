@@ -84,6 +84,74 @@ TEST_F(TuningTest, UnusableFilesAreRefusedWithTheReasonAndLeaveTheDefaults) {
     EXPECT_NE(error.find("/nonexistent/tuning.json"), std::string::npos);
 }
 
+// Damage a hand-edited or corrupted file can hold: never an abort or a stack overflow, always the built-in
+// value and one line. A file that cannot be read as a whole is refused with the reason (the game logs it
+// once); a value out of its type's range is reported when it is looked up.
+TEST_F(TuningTest, DamagedValuesAndFilesGiveTheBuiltInValueAndOneLine) {
+    enum class Read { Float, Int, Vector };
+    struct Case {
+        const char* name;
+        std::string text;
+        Read read;
+        double expected;       // the value read, or the default (-1) when it is refused
+        const char* refusal;   // part of the load error when the whole file is refused
+        const char* reported;  // part of the one line logged by the lookup
+    };
+    auto nested = [](int depth) {
+        std::string text = "{\"a\": ";
+        for (int i = 0; i < depth; ++i)
+            text += "{\"b\": ";
+        text += "1";
+        for (int i = 0; i <= depth; ++i)
+            text += "}";
+        return text;
+    };
+    const std::vector<Case> cases = {
+        {"number overflow", R"({"a": 1e400})", Read::Float, -1, "number overflow", nullptr},
+        {"negative overflow", R"({"a": [0, -1e400, 0]})", Read::Vector, -1, "number overflow", nullptr},
+        {"nesting far too deep", nested(100000), Read::Int, -1, "nested deeper than", nullptr},
+        {"float beyond float", R"({"a": 1e39})", Read::Float, -1, nullptr, "at most 3.4e38"},
+        {"vector beyond float", R"({"a": [0, 1e39, 0]})", Read::Vector, -1, nullptr, "at most 3.4e38"},
+        {"int beyond int", R"({"a": 3000000000})", Read::Int, -1, nullptr, "from -2147483648 to 2147483647"},
+        {"int far beyond int", R"({"a": -1e300})", Read::Int, -1, nullptr, "from -2147483648"},
+        {"int beyond 64 bits", R"({"a": 18446744073709551616})", Read::Int, -1, nullptr, "from -2147483648"},
+        {"int with a fraction", R"({"a": 2.5})", Read::Int, -1, nullptr, "a whole number"},
+        {"largest int", R"({"a": 2147483647})", Read::Int, 2147483647, nullptr, nullptr},
+        {"smallest int", R"({"a": -2147483648.0})", Read::Int, -2147483648.0, nullptr, nullptr},
+        {"largest float", R"({"a": 3.4e38})", Read::Float, 3.4e38f, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        capture.lines.clear();
+        std::string error;
+        EXPECT_EQ(Tuning::LoadText(c.text, "t.json", error), c.refusal == nullptr);
+        if (c.refusal) {
+            EXPECT_NE(error.find("t.json"), std::string::npos) << error;
+            EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
+        }
+        for (int lookup = 0; lookup < 2; ++lookup) {
+            double got = 0;
+            switch (c.read) {
+                case Read::Float:
+                    got = Tuning::GetFloat("a", -1);
+                    break;
+                case Read::Int:
+                    got = Tuning::GetInt("a", -1);
+                    break;
+                case Read::Vector:
+                    got = Tuning::GetVector3("a", {-1, -1, -1}).y;
+                    break;
+            }
+            EXPECT_EQ(got, c.expected);
+        }
+        ASSERT_EQ(errors.size(), c.reported ? 1u : 0u);
+        if (c.reported) {
+            EXPECT_NE(errors[0].find("'a'"), std::string::npos) << errors[0];
+            EXPECT_NE(errors[0].find(c.reported), std::string::npos) << errors[0];
+        }
+    }
+}
+
 TEST_F(TuningTest, TheShippedFileParsesAndHoldsEveryCameraState) {
     std::string error;
     ASSERT_TRUE(Tuning::Load(std::string(BRIVO_SOURCE_DIR) + "/assets/tuning.json", error)) << error;

@@ -122,5 +122,48 @@ TEST(HeadlessRunner, StopSignalsEndTheRunCleanlyWithTheStoreSaved) {
     }
 }
 
+// A trace or screenshot path that is the player's store, however it is spelt, is refused before anything is
+// opened: the store keeps its content.
+TEST(HeadlessRunner, OutputsThatWouldOverwriteTheStoreAreRefused) {
+    ScratchDir dir("outputs");
+    ASSERT_EQ(
+        RunBrivo({"prefs", "set", "coinsValue", "77", "--obscured", "--data-dir", "d"}, dir.path()).exitCode,
+        0);
+    fs::create_symlink(dir / "d" / "brivo.db", dir / "link.jsonl");
+    fs::create_hard_link(dir / "d" / "brivo.db", dir / "hard.jsonl");
+    const std::vector<std::vector<std::string>> refused = {
+        {"--trace", "d/brivo.db"},
+        {"--trace", "d/./sub/../brivo.db-wal"},
+        {"--trace", dir.path() / "d" / "brivo.db-shm"},
+        {"--trace", "d/brivo.db.damaged-20240101-120000"},
+        {"--trace", "link.jsonl"},
+        {"--trace", "hard.jsonl"},
+        {"--screenshot", "0.5:d/brivo.db"},
+    };
+    for (const std::vector<std::string>& output : refused) {
+        SCOPED_TRACE(output[1]);
+        std::vector<std::string> args = {"--headless", "--frames", "3", "--data-dir", "d"};
+        args.insert(args.end(), output.begin(), output.end());
+        const RunResult r = RunBrivo(args, dir.path());
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_NE(r.err.find("will not write"), std::string::npos) << r.err;
+        const RunResult coins =
+            RunBrivo({"prefs", "get", "coinsValue", "--obscured", "--data-dir", "d"}, dir.path());
+        EXPECT_EQ(coins.out, "77\n") << coins.err;
+    }
+    const RunResult beside =
+        RunBrivo({"--headless", "--frames", "3", "--data-dir", "d", "--trace", "d/t.jsonl"}, dir.path());
+    EXPECT_EQ(beside.exitCode, 0) << "other files of the data folder are fine: " << beside.err;
+}
+
+// A trace that cannot be written ends the run with exit code 1 and says why.
+TEST(HeadlessRunner, ATraceThatCannotBeWrittenEndsTheRunWithExitOne) {
+    ScratchDir dir("fulltrace");
+    const RunResult r =
+        RunBrivo({"--headless", "--frames", "600", "--data-dir", "d", "--trace", "/dev/full"}, dir.path());
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("trace: cannot write /dev/full"), std::string::npos) << r.err;
+}
+
 }  // namespace
 }  // namespace scenario

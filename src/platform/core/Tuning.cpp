@@ -1,14 +1,15 @@
 #include "platform/core/Tuning.h"
 
-#include <nlohmann/json.hpp>
-
+#include <climits>
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <set>
 #include <sstream>
 #include <vector>
 
+#include "platform/core/JsonValue.h"
 #include "platform/core/Log.h"
 
 namespace engine {
@@ -28,29 +29,47 @@ Values& State() {
     return values;
 }
 
-void Flatten(const nlohmann::json& node, const std::string& path, Values& out) {
-    if (node.is_object()) {
-        for (auto it = node.begin(); it != node.end(); ++it)
-            Flatten(it.value(), path.empty() ? it.key() : path + "." + it.key(), out);
+// The depth of the walk is bounded by the parser's nesting limit.
+void Flatten(const JsonValue& node, const std::string& path, Values& out) {
+    if (node.IsObject()) {
+        for (std::size_t i = 0; i < node.items().size(); ++i) {
+            const std::string& key = node.keys()[i];
+            Flatten(node.items()[i], path.empty() ? key : path + "." + key, out);
+        }
         return;
     }
-    if (node.is_number()) {
-        out.numbers[path] = {node.get<double>()};
+    if (node.IsNumber()) {
+        out.numbers[path] = {*node.ToDouble()};
         return;
     }
-    if (node.is_array() && !node.empty()) {
+    if (node.IsArray() && !node.items().empty()) {
         std::vector<double> list;
-        for (const auto& item : node) {
-            if (!item.is_number()) {
+        for (const JsonValue& item : node.items()) {
+            if (!item.IsNumber()) {
                 out.others.insert(path);
                 return;
             }
-            list.push_back(item.get<double>());
+            list.push_back(*item.ToDouble());
         }
         out.numbers[path] = std::move(list);
         return;
     }
     out.others.insert(path);
+}
+
+bool FitsFloat(double value) {
+    return std::fabs(value) <= static_cast<double>(std::numeric_limits<float>::max());
+}
+
+void Report(std::string_view key, const char* expected) {
+    Values& v = State();
+    if (v.reported.insert(std::string(key)).second)
+        Log::Error("tuning: " + v.origin + ": '" + std::string(key) + "' must be " + expected +
+                   "; the built-in value is used");
+}
+
+bool IsWholeInt(double value) {
+    return value == std::floor(value) && value >= INT_MIN && value <= INT_MAX;
 }
 
 // The numbers at `key` when there are `count` of them (any number for kAnyCount); otherwise null, and a
@@ -61,21 +80,9 @@ const std::vector<double>* Find(std::string_view key, std::size_t count, const c
     auto it = v.numbers.find(key);
     if (it != v.numbers.end() && (count == kAnyCount || it->second.size() == count))
         return &it->second;
-    bool present = it != v.numbers.end() || v.others.count(key) > 0;
-    if (present && v.reported.insert(std::string(key)).second)
-        Log::Error("tuning: " + v.origin + ": '" + std::string(key) + "' must be " + expected +
-                   "; the built-in value is used");
+    if (it != v.numbers.end() || v.others.count(key) > 0)
+        Report(key, expected);
     return nullptr;
-}
-
-bool IsWhole(double value) {
-    return value == std::floor(value) && std::fabs(value) <= 1e9;
-}
-
-void ReportOnce(std::string_view key, const char* expected) {
-    if (State().reported.insert(std::string(key)).second)
-        Log::Error("tuning: " + State().origin + ": '" + std::string(key) + "' must be " + expected +
-                   "; the built-in value is used");
 }
 
 }  // namespace
@@ -84,14 +91,13 @@ bool Tuning::LoadText(std::string_view json, std::string_view origin, std::strin
     Clear();
     Values& v = State();
     v.origin = std::string(origin);
-    nlohmann::json root;
-    try {
-        root = nlohmann::json::parse(json.begin(), json.end(), nullptr, true, true);
-    } catch (const nlohmann::json::parse_error& e) {
-        error = "tuning: " + std::string(origin) + ": not valid JSON (" + e.what() + ")";
+    JsonValue root;
+    std::string reason;
+    if (!JsonValue::Parse(json, root, reason)) {
+        error = "tuning: " + std::string(origin) + ": not valid JSON (" + reason + ")";
         return false;
     }
-    if (!root.is_object()) {
+    if (!root.IsObject()) {
         error = "tuning: " + std::string(origin) + ": the file must hold one JSON object";
         return false;
     }
@@ -117,16 +123,26 @@ void Tuning::Clear() {
 
 float Tuning::GetFloat(std::string_view key, float def) {
     const std::vector<double>* n = Find(key, 1, "a number");
-    return n && std::isfinite((*n)[0]) ? static_cast<float>((*n)[0]) : def;
+    if (!n)
+        return def;
+    if (!FitsFloat((*n)[0])) {
+        Report(key, "a number of at most 3.4e38");
+        return def;
+    }
+    return static_cast<float>((*n)[0]);
 }
 
 int Tuning::GetInt(std::string_view key, int def) {
     const std::vector<double>* n = Find(key, 1, "a whole number");
     if (!n)
         return def;
-    double value = (*n)[0];
-    if (!IsWhole(value)) {
-        ReportOnce(key, "a whole number");
+    const double value = (*n)[0];
+    if (value != std::floor(value)) {
+        Report(key, "a whole number");
+        return def;
+    }
+    if (value < INT_MIN || value > INT_MAX) {
+        Report(key, "a whole number from -2147483648 to 2147483647");
         return def;
     }
     return static_cast<int>(value);
@@ -136,9 +152,12 @@ Vector3 Tuning::GetVector3(std::string_view key, Vector3 def) {
     const std::vector<double>* n = Find(key, 3, "a list of three numbers");
     if (!n)
         return def;
-    for (double d : *n)
-        if (!std::isfinite(d))
+    for (double d : *n) {
+        if (!FitsFloat(d)) {
+            Report(key, "a list of three numbers of at most 3.4e38");
             return def;
+        }
+    }
     return {static_cast<float>((*n)[0]), static_cast<float>((*n)[1]), static_cast<float>((*n)[2])};
 }
 
@@ -149,8 +168,8 @@ std::vector<float> Tuning::GetFloats(std::string_view key, std::vector<float> de
     std::vector<float> values;
     values.reserve(n->size());
     for (double d : *n) {
-        if (!std::isfinite(d)) {
-            ReportOnce(key, "a list of numbers");
+        if (!FitsFloat(d)) {
+            Report(key, "a list of numbers of at most 3.4e38");
             return def;
         }
         values.push_back(static_cast<float>(d));
@@ -165,8 +184,8 @@ std::vector<int> Tuning::GetInts(std::string_view key, std::vector<int> def) {
     std::vector<int> values;
     values.reserve(n->size());
     for (double d : *n) {
-        if (!IsWhole(d)) {
-            ReportOnce(key, "a list of whole numbers");
+        if (!IsWholeInt(d)) {
+            Report(key, "a list of whole numbers from -2147483648 to 2147483647");
             return def;
         }
         values.push_back(static_cast<int>(d));

@@ -1,6 +1,8 @@
 // Numbers a designer tunes, read from a JSON file (assets/tuning.json) with clear errors. Values are looked
 // up by a dotted path ("camera.gamePlay.offset"); every lookup names its built-in default, which holds when
-// the file is missing, damaged or lacks the key. A present value of the wrong kind is reported once.
+// the file is missing, damaged or lacks the key. A present value of the wrong kind or out of the asked type's
+// range is reported once. The file is read with JsonValue: text that is not JSON, nests too deep or holds a
+// number no double can hold (1e400) is refused as a whole, with one line, and every default holds.
 #pragma once
 
 #include <string>
