@@ -88,8 +88,9 @@ TEST(JsonValueTest, RefusesWhatIsNotJsonWithTheReasonAndLeavesNull) {
         {"empty", "", "unexpected end of input"},
         {"cut off", "{\"a\": [1, 2", "line 1, column 12"},
         {"trailing comma", "[1, 2,]", "syntax error"},
-        {"number overflow", "{\"a\": 1e400}", "number overflow"},
-        {"negative overflow", "[-1e400]", "number overflow"},
+        {"number overflow", "{\"a\": 1e400}", "a number out of range at byte 11"},
+        {"negative overflow", "[-1e400]", "a number out of range"},
+        {"bad literal", "{\"key\": secret-value}", "invalid literal"},
         {"objects too deep", Nested(65, "{\"a\":", "}"), "nested deeper than 64 levels"},
         {"arrays far too deep", Nested(200000, "[", "]"), "nested deeper than 64 levels"},
         {"two documents", "{} {}", "syntax error"},
@@ -102,6 +103,8 @@ TEST(JsonValueTest, RefusesWhatIsNotJsonWithTheReasonAndLeavesNull) {
         EXPECT_FALSE(JsonValue::Parse(c.text, value, error));
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
         EXPECT_EQ(error.find("json.exception"), std::string::npos) << error;
+        EXPECT_EQ(error.find("secret"), std::string::npos) << "the reason quotes the text: " << error;
+        EXPECT_EQ(error.find("1e400"), std::string::npos) << "the reason quotes the text: " << error;
         EXPECT_TRUE(value.IsNull());
     }
 }

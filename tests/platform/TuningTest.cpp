@@ -107,8 +107,8 @@ TEST_F(TuningTest, DamagedValuesAndFilesGiveTheBuiltInValueAndOneLine) {
         return text;
     };
     const std::vector<Case> cases = {
-        {"number overflow", R"({"a": 1e400})", Read::Float, -1, "number overflow", nullptr},
-        {"negative overflow", R"({"a": [0, -1e400, 0]})", Read::Vector, -1, "number overflow", nullptr},
+        {"number overflow", R"({"a": 1e400})", Read::Float, -1, "a number out of range", nullptr},
+        {"negative overflow", R"({"a": [0, -1e400, 0]})", Read::Vector, -1, "a number out of range", nullptr},
         {"nesting far too deep", nested(100000), Read::Int, -1, "nested deeper than", nullptr},
         {"float beyond float", R"({"a": 1e39})", Read::Float, -1, nullptr, "at most 3.4e38"},
         {"vector beyond float", R"({"a": [0, 1e39, 0]})", Read::Vector, -1, nullptr, "at most 3.4e38"},

@@ -94,6 +94,7 @@ TEST(ServicesScenario, AConfigurationThatCannotBeUsedStopsTheRunBeforeItStarts) 
     for (const Case& c : std::vector<Case>{
              {"missing file", "", "cannot be read"},
              {"not JSON", "{settingsHost:", "not JSON"},
+             {"number overflow", R"({"settingsHost": "http://a", "x": -1e400})", "a number out of range"},
              {"unknown key", R"({"settingsHots": "http://a"})", "unknown key 'settingsHots'"},
              {"short key", R"({"networkBSdkKey": "abc"})", "networkBSdkKey must be"},
              {"not a web address", R"json({"privacyUrl": "javascript:alert(1)"})json", "privacyUrl"},

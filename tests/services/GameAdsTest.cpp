@@ -200,6 +200,10 @@ INSTANTIATE_TEST_SUITE_P(
                       {"id":2,"key_name":"ShowAdsLow","string_value":"9"}])",
                   "entry 1"},
         BadAnswer{"nested", {}, R"([[[[[[{"id":1}]]]]]])", "nested"},
+        BadAnswer{"numberOverflow",
+                  {},
+                  R"([{"id":1,"key_name":"A","string_value":"9","int_value":1e400}])",
+                  "a number out of range"},
         BadAnswer{"splicedIntoTheWrapper", {}, R"([], "config": [{"id":1}])", "not JSON"}),
     [](const testing::TestParamInfo<BadAnswer>& info) { return info.param.name; });
 

@@ -45,11 +45,19 @@ class JsonBuilder {
     bool end_object() { return Close(); }
     bool start_array(std::size_t) { return Open(JsonValue::Kind::Array); }
     bool end_array() { return Close(); }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
-        // "[json.exception.parse_error.101] parse error at line 1, column 9: ..." without its tag.
-        const std::string what = e.what();
-        const auto tagEnd = what.find("] ");
-        return Fail(tagEnd == std::string::npos ? what : what.substr(tagEnd + 2));
+    // The reason says where, never what the text holds there: the text may carry a secret.
+    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& e) {
+        constexpr int kNumberOverflow = 406;
+        if (e.id == kNumberOverflow)
+            return Fail("a number out of range at byte " + std::to_string(position));
+        // "[json.exception.parse_error.101] parse error at line 1, column 9: syntax error while parsing
+        // value - invalid literal; last read: '...'; expected ...", without its tag and from the quote on.
+        std::string what = e.what();
+        if (const auto tagEnd = what.find("] "); tagEnd != std::string::npos)
+            what.erase(0, tagEnd + 2);
+        if (const auto quote = what.find("; last read:"); quote != std::string::npos)
+            what.erase(quote);
+        return Fail(what);
     }
 
     const std::string& error() const { return error_; }

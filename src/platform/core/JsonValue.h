@@ -1,8 +1,9 @@
 // JSON read safely, for every file and response the game reads (tuning, settings, configuration). Parse()
 // never throws and never recurses deeper than its limit: text that is not JSON, nests deeper than the limit
-// or holds a number out of range (1e400) is refused with one line saying what and where, and the caller keeps
-// its built-in values. The typed reads below answer "nothing" for a value of the wrong kind or out of the
-// asked type's range, so no cast is ever undefined.
+// or holds a number out of range (1e400) is refused with one line saying what is wrong and where (never
+// quoting the text, which may hold a secret), and the caller keeps its built-in values. The typed reads below
+// answer "nothing" for a value of the wrong kind or out of the asked type's range, so no cast is ever
+// undefined.
 //
 //   engine::JsonValue root;
 //   std::string error;

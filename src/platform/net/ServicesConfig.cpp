@@ -1,18 +1,15 @@
 #include "platform/net/ServicesConfig.h"
 
-#include <nlohmann/json.hpp>
-
 #include <array>
 #include <fstream>
 #include <sstream>
 #include <utility>
 
+#include "platform/core/JsonValue.h"
 #include "platform/net/ServicePaths.h"
 
 namespace engine {
 namespace {
-
-using Json = nlohmann::json;
 
 constexpr std::size_t kSdkKeyLength = 86;
 constexpr std::size_t kMaxIdLength = 128;
@@ -96,19 +93,20 @@ bool ServicesConfig::IsWebAddress(std::string_view text) {
 }
 
 bool ServicesConfig::Parse(std::string_view text, ServicesConfig& config, std::string& error) {
-    Json root;
-    try {
-        root = Json::parse(text.begin(), text.end(), nullptr, true, true);
-    } catch (const Json::parse_error& e) {
-        error = "not JSON (at byte " + std::to_string(e.byte) + ")";
+    JsonValue root;
+    std::string reason;
+    if (!JsonValue::Parse(text, root, reason)) {
+        error = "not JSON (" + reason + ")";
         return false;
     }
-    if (!root.is_object()) {
+    if (!root.IsObject()) {
         error = "not a JSON object";
         return false;
     }
     ServicesConfig parsed = config;
-    for (const auto& [name, value] : root.items()) {
+    for (std::size_t i = 0; i < root.items().size(); ++i) {
+        const std::string& name = root.keys()[i];
+        const JsonValue& value = root.items()[i];
         const Key* key = nullptr;
         for (const Key& k : kKeys) {
             if (k.name == name)
@@ -119,11 +117,11 @@ bool ServicesConfig::Parse(std::string_view text, ServicesConfig& config, std::s
             return false;
         }
         // The value is never quoted back: one of these is a secret.
-        if (!value.is_string()) {
+        if (!value.IsString()) {
             error = name + " must be a text";
             return false;
         }
-        const std::string& s = value.get_ref<const std::string&>();
+        const std::string& s = value.text();
         if (!s.empty() && !key->valid(s)) {
             error = name + " must be empty or " + std::string(key->form);
             return false;

@@ -1,74 +1,45 @@
 #include "platform/net/SettingsRecords.h"
 
-#include <nlohmann/json.hpp>
-
-#include <climits>
-#include <cstdint>
 #include <optional>
+
+#include "platform/core/JsonValue.h"
 
 namespace engine {
 namespace {
 
-using Json = nlohmann::json;
-
 // An answer is a flat array of flat objects; anything nested deeper is refused before it is built.
-constexpr int kMaxDepth = 4;
+constexpr std::size_t kMaxDepth = 4;
 
-std::optional<int> IntMember(const Json& entry, const char* name) {
-    const auto found = entry.find(name);
-    if (found == entry.end())
-        return std::nullopt;
-    if (found->is_number_unsigned()) {
-        const auto value = found->get<std::uint64_t>();
-        if (value <= static_cast<std::uint64_t>(INT_MAX))
-            return static_cast<int>(value);
-        return std::nullopt;
-    }
-    if (found->is_number_integer()) {
-        const auto value = found->get<std::int64_t>();
-        if (value >= INT_MIN && value <= INT_MAX)
-            return static_cast<int>(value);
-    }
-    return std::nullopt;
+std::optional<int> IntMember(const JsonValue& entry, const char* name) {
+    const JsonValue* found = entry.Find(name);
+    return found ? found->ToInt() : std::nullopt;
 }
 
-const std::string* TextMember(const Json& entry, const char* name) {
-    const auto found = entry.find(name);
-    if (found == entry.end() || !found->is_string())
-        return nullptr;
-    return found->get_ptr<const std::string*>();
+const std::string* TextMember(const JsonValue& entry, const char* name) {
+    const JsonValue* found = entry.Find(name);
+    return found && found->IsString() ? &found->text() : nullptr;
 }
 
 }  // namespace
 
 bool ReadSettingsRecords(std::string_view json, std::vector<SettingsRecord>& records, std::string& error) {
-    bool tooDeep = false;
-    const Json::parser_callback_t limitDepth = [&tooDeep](int depth, Json::parse_event_t, Json&) {
-        if (depth > kMaxDepth)
-            tooDeep = true;
-        return !tooDeep;
-    };
-    Json root;
-    try {
-        root = Json::parse(json.begin(), json.end(), limitDepth);
-    } catch (const Json::parse_error& e) {
-        error = "not JSON (at byte " + std::to_string(e.byte) + ")";
+    JsonValue root;
+    std::string reason;
+    if (!JsonValue::Parse(json, root, reason, {.maxDepth = kMaxDepth, .allowComments = false})) {
+        error = reason.starts_with("nested") ? "nested deeper than a settings array"
+                                             : "not JSON (" + reason + ")";
         return false;
     }
-    if (tooDeep) {
-        error = "nested deeper than a settings array";
-        return false;
-    }
-    if (!root.is_array()) {
+    if (!root.IsArray()) {
         error = "not a JSON array";
         return false;
     }
     std::vector<SettingsRecord> read;
-    read.reserve(root.size());
-    for (std::size_t i = 0; i < root.size(); ++i) {
-        const Json& entry = root[i];
+    read.reserve(root.items().size());
+    for (std::size_t i = 0; i < root.items().size(); ++i) {
+        const JsonValue& entry = root.items()[i];
         const std::string where = "entry " + std::to_string(i) + ": ";
-        if (!entry.is_object()) {
+        if (!entry.IsObject()) {
             error = where + "not an object";
             return false;
         }
