@@ -254,7 +254,7 @@ void BuildLoadingScreen(Transform* canvas, const Sprites& s) {
     board.anim->guiRectAnims.emplace_back(Slide(panel, Direction::down));
     // Left-aligned in a box as wide as the longest text, so the word stays put while the dots come and go.
     Text* loading =
-        Label("Title", panel->transform(), {0, 0}, {480, 120}, "LOADING", 84, Color::white(), true);
+        Label("Title", panel->transform(), {0, 0}, {430, 120}, "LOADING", 84, Color::white(), true);
     loading->alignment = Text::HorizontalAlignment::Left;
     auto* dots = loading->gameObject()->AddComponent<Brivo::LoadingTxtAnim>();
     dots->txt = "LOADING";

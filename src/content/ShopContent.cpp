@@ -281,6 +281,7 @@ std::vector<std::shared_ptr<const Sprite>> BuildShop(Transform* canvas, Transfor
 
     Button* video = AddButton("ButtonWatchAd", root->transform(), {330, -760}, {340, 170}, kVideoButton);
     video->onClick.Add(shop, &Brivo::ShopManager::ButtonWatchAd);
+    shop->videoForCoinsButton = video;
     board->controllsAnims.emplace_back(AddSlide(video->gameObject(), Direction::down));
     shop->videoForCoinsButtonShine = AddShine(video->transform(), {340, 170});
     Label("Label", video->transform(), {0, 40}, {320, 60}, "FREE", 44, Color::white(), true);

@@ -335,6 +335,10 @@ float ShopManager::PointerCanvasX() const {
 }
 
 void ShopManager::Update() {
+    if (engine::Button* video = videoForCoinsButton.get()) {
+        const PluginsBinding* ads = PluginsBinding::Instance();
+        video->interactable = ads && ads->IsVideoAvailable(PluginsBinding::BonusType::addCoins);
+    }
     if (blockShopButtons)
         return;
     const BoardManager* boards = BoardManager::Instance();

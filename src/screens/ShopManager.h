@@ -92,6 +92,8 @@ class ShopManager : public engine::Behaviour {
     bool snapToPage = false;
     float currentLerpFactorSnapPos = 0;
     std::vector<bool> unlockedCarIDsMask;
+    // The coins-for-video button: it takes clicks only while a video is ready to be shown.
+    engine::Ref<engine::Button> videoForCoinsButton;
     // A drag longer than this (canvas units) is a slide, not a tap: the item under it is not switched.
     float tapSlop = 24;
 

@@ -350,7 +350,12 @@ TEST_F(ShopTest, VideoForCoinsPaysThreeHundredOnceOrReturnsToTheShop) {
     g.SetCoins(50);
     Brivo::GameAds* ads = Brivo::GameAds::Instance();
     ASSERT_NE(ads, nullptr);
+    // With no video ready the button takes no clicks.
+    g.Step();
+    EXPECT_FALSE(g.shop->videoForCoinsButton->interactable);
     ads->_rewardLoadedAdmob = true;
+    g.Step();
+    EXPECT_TRUE(g.shop->videoForCoinsButton->interactable);
 
     ASSERT_TRUE(g.Click("ButtonWatchAd"));
     EXPECT_EQ(Brivo::PluginsBinding::Instance()->bonusType, Brivo::PluginsBinding::BonusType::addCoins);
