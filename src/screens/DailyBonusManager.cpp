@@ -83,9 +83,9 @@ bool DailyBonusManager::TryToShowDailyBonus() {
     const engine::LocalDate today = engine::Calendar::Today();
     const std::optional<engine::LocalDate> last = lastBonusDay();
     if (!last) {
-        // The first day of play: the row starts tomorrow.
+        // The first day of play: the row starts tomorrow. Nothing is earned here, so the day goes to the
+        // file with the next save point rather than costing a commit of its own at start-up.
         engine::ObscuredPrefs::SetInt(kLastDayKey, today.ToNumber());
-        engine::ObscuredPrefs::Save();
         return false;
     }
     // Only a later day counts: turning the clock back gives nothing.
