@@ -14,6 +14,7 @@
 #include "platform/core/Log.h"
 #if defined(BRIVO_HAS_DESKTOP)
 #include "app/desktop/DesktopFrontEnd.h"
+#include "app/desktop/Gallery.h"
 #endif
 
 namespace app {
@@ -68,6 +69,14 @@ int RunApp(int argc, char** argv) {
         return RunLayoutTool(*parsed.layout, std::cout, std::cerr);
     if (parsed.serve)
         return RunServeTool(*parsed.serve, dataDir, std::cout, std::cerr);
+    if (parsed.gallery) {
+#if defined(BRIVO_HAS_DESKTOP)
+        return RunGallery(*parsed.gallery, std::cout, std::cerr);
+#else
+        std::cerr << "brivo: this build has no desktop front end to draw the gallery with\n";
+        return 1;
+#endif
+    }
 
     // A terminal closing (SIGHUP) or a quit key (SIGQUIT) ends the run like SIGTERM: cleanly, store saved.
     for (int stop : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})

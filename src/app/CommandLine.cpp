@@ -36,7 +36,7 @@ std::string Quoted(std::string_view text) {
 }
 
 // Where an option may be used. Global options go with every command; the others only with their own.
-enum class Scope { Global, Game, Prefs, Layout, Levels, Serve };
+enum class Scope { Global, Game, Prefs, Layout, Levels, Serve, Gallery };
 
 struct State;
 using Apply = bool (*)(State&, std::string_view name, std::string_view value);
@@ -58,6 +58,7 @@ struct State {
     bool layoutJson = false;
     bool obscured = false;
     ServeCommand serve;
+    std::string galleryOut;
 
     bool Fail(std::string message) {
         result.error = std::move(message);
@@ -132,7 +133,7 @@ bool ApplyFault(State& s, std::string_view name, std::string_view value) {
     return true;
 }
 
-constexpr std::array<OptionSpec, 28> kOptions{{
+constexpr std::array<OptionSpec, 29> kOptions{{
     {"--help", false, Scope::Global, AnsweredBeforeScan},
     {"-h", false, Scope::Global, AnsweredBeforeScan},
     {"--version", false, Scope::Global, AnsweredBeforeScan},
@@ -239,6 +240,8 @@ constexpr std::array<OptionSpec, 28> kOptions{{
      }},
     {"--json", false, Scope::Layout,
      [](State& s, std::string_view, std::string_view) { return s.layoutJson = true; }},
+    {"--out", true, Scope::Gallery,
+     [](State& s, std::string_view n, std::string_view v) { return SetText(s.galleryOut, s, n, v); }},
 }};
 
 const OptionSpec* FindOption(std::string_view name) {
@@ -368,6 +371,15 @@ bool ParseLayout(State& s) {
     return true;
 }
 
+bool ParseGallery(State& s) {
+    if (s.words.size() > 1)
+        return s.Fail("unexpected argument " + Quoted(s.words[1]) + " after 'gallery'");
+    if (s.galleryOut.empty())
+        return s.Fail("'gallery' needs --out DIR");
+    s.result.gallery = GalleryCommand{s.galleryOut};
+    return true;
+}
+
 bool ParseGameLevels(State& s) {
     if (!s.levelsText)
         return true;
@@ -393,7 +405,7 @@ bool CheckScopes(State& s, std::string_view command) {
                     return s.Fail(name + " cannot be used with '" + std::string(command) + "'");
                 break;
             case Scope::Levels:
-                if (command == "prefs" || command == "serve")
+                if (command == "prefs" || command == "serve" || command == "gallery")
                     return s.Fail(name + " cannot be used with '" + std::string(command) + "'");
                 break;
             case Scope::Prefs:
@@ -409,6 +421,10 @@ bool CheckScopes(State& s, std::string_view command) {
                     return s.Fail(name + " is only for 'serve'");
                 if (s.serve.dumpStats && option->name != "--dump-stats")
                     return s.Fail(name + " cannot be used with --dump-stats");
+                break;
+            case Scope::Gallery:
+                if (command != "gallery")
+                    return s.Fail(name + " is only for 'gallery'");
                 break;
         }
     }
@@ -430,7 +446,8 @@ bool ParseServe(State& s) {
 
 bool Interpret(State& s) {
     const std::string_view command = s.words.empty() ? std::string_view() : s.words.front();
-    if (!s.words.empty() && command != "prefs" && command != "layout" && command != "serve") {
+    if (!s.words.empty() && command != "prefs" && command != "layout" && command != "serve" &&
+        command != "gallery") {
         return s.Fail("unknown command " + Quoted(command));
     }
     if (!CheckScopes(s, command))
@@ -441,6 +458,8 @@ bool Interpret(State& s) {
         return ParseLayout(s);
     if (command == "serve")
         return ParseServe(s);
+    if (command == "gallery")
+        return ParseGallery(s);
     return ParseGameLevels(s);
 }
 
@@ -476,7 +495,9 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
 }
 
 std::string UsageHint() {
-    return "usage: brivo [options] | brivo prefs ... | brivo layout ... | brivo serve ...  (brivo --help)";
+    return "usage: brivo [options] | brivo prefs ... | brivo layout ... | brivo serve ... | brivo gallery "
+           "...  "
+           "(brivo --help)";
 }
 
 std::string UsageText() {
@@ -484,6 +505,7 @@ std::string UsageText() {
        brivo prefs list | get KEY [--obscured] | set KEY VALUE [--obscured] | reset
        brivo layout --level N [--json] | --levels A-B [--json]
        brivo serve [--port N] [--settings FILE] [--fault KIND] | --dump-stats
+       brivo gallery --out DIR
 
 Runs the game. Without --headless it opens a window; with --headless it runs on a simulated clock
 and, without --frames or --seconds, until the script quits or ends.
@@ -531,6 +553,9 @@ serve (services on 127.0.0.1 until interrupted; its first line is "listening on 
                              stall (headers, then nothing) or slow:S (S seconds late)
   --dump-stats               print the stored player statistics (services.db in --data-dir), one
                              JSON line a player, and exit
+
+gallery (needs a display; xvfb-run will do):
+  --out DIR                  draw every car skin, train, platform piece and effect to PNG files in DIR
 
 Script (one command a line, # starts a comment; T in seconds of real time, X and Y fractions of
 the screen from 0 to 1 with the origin at the bottom left):

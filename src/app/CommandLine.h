@@ -1,5 +1,6 @@
-// Command line of the `brivo` binary: the game run and its `prefs`, `layout` and `serve` subcommands. Tests,
-// tools and the autoplay bot drive the game through these flags, so their names and meanings stay stable.
+// Command line of the `brivo` binary: the game run and its `prefs`, `layout`, `serve` and `gallery`
+// subcommands. Tests, tools and the autoplay bot drive the game through these flags, so their names and
+// meanings stay stable.
 //
 // Parsing never prints or exits; the caller does both from the ParseResult.
 #pragma once
@@ -78,6 +79,12 @@ struct ServeCommand {
     bool operator==(const ServeCommand&) const = default;
 };
 
+struct GalleryCommand {
+    std::string out;  // the folder the pictures go to
+
+    bool operator==(const GalleryCommand&) const = default;
+};
+
 struct ParseResult {
     bool ok = false;
     int exitCode = 2;   // 0 when ok; 2 for a usage error
@@ -86,6 +93,7 @@ struct ParseResult {
     std::optional<PrefsCommand> prefs;
     std::optional<LayoutCommand> layout;
     std::optional<ServeCommand> serve;
+    std::optional<GalleryCommand> gallery;
 };
 
 ParseResult ParseCommandLine(int argc, const char* const* argv);

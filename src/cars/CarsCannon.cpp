@@ -26,6 +26,7 @@
 #include "platform/render/SkidMarks.h"
 #include "platform/ui/Text.h"
 #include "presentation/FallingBallSfxManager.h"
+#include "presentation/PlatformParticles.h"
 #include "presentation/Vibration.h"
 #include "scoring/CoinsController.h"
 #include "scoring/ComboController.h"
@@ -282,7 +283,8 @@ void CarsCannon::ExitAllCars(Car* car) {
         game->StartTransitToAnotherPlatform();
     Platform* platform = CurrentPlatform();
     if (platform && !platform->IsLastChunk()) {
-        // The platform's celebration particles are shown here once the celebration effects exist.
+        if (PlatformParticles* fireworks = platform->platformParticles)
+            fireworks->ShowParticles();
         if (engine::Text* text = wowTxtText.get(); text && !wowTxts.empty())
             text->text =
                 wowTxts[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(wowTxts.size())))];
@@ -516,7 +518,8 @@ void CarsCannon::HandleGameContinue() {
 
 void CarsCannon::HandleGameWin() {
     shootCarPitch = 1;
-    // The last platform's celebration particles are shown here once the celebration effects exist.
+    if (Platform* last = PlatformAt(PlatformCount() - 1); last && last->platformParticles)
+        last->platformParticles->ShowParticles();
 }
 
 }  // namespace Brivo

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "content/WorldPalette.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Tuning.h"
@@ -35,9 +36,14 @@ const FallingBallColorManager::ColorSettings kColorSets[] = {
     {Color::Hex(0xF6CFE6), Color::Hex(0xE9E4FF)},  // rose over lilac mist
 };
 
-// Fog from the near edge of the platform in view to well past the next one.
-constexpr float kFogStart = 90;
-constexpr float kFogEnd = 260;
+// Fog from just past the platform in view, so that the next platforms and the land around fade into the
+// level's sky.
+constexpr float kFogStart = 60;
+constexpr float kFogEnd = 200;
+
+constexpr Vector3 kLightDirection{0.5f, -0.78f, 0.36f};
+constexpr Color kLightColor{1.0f, 0.97f, 0.9f, 1};
+constexpr float kLightIntensity = 0.8f;
 
 // The menu frames the platform from afar, the play keeps the rails and the parking in view, a lost run is
 // seen closer; the transit ends on the play framing. Offsets are in the platform's own axes.
@@ -78,10 +84,19 @@ void BuildLook(GameObject* cameraObject, GameObject* managers) {
     RenderSettings::fogStartDistance = fogStart;
     RenderSettings::fogEndDistance = fogEnd;
 
-    auto* colors = GameObject::Create("FallingBallColorManager", managers ? managers->transform() : nullptr)
-                       ->AddComponent<FallingBallColorManager>();
+    // The sun stands high behind the camera's left shoulder: tops brightest, then the faces to the left,
+    // then the ones toward the camera, so every box reads as a solid.
+    RenderSettings::lightDirection = kLightDirection.normalized();
+    RenderSettings::lightColor = kLightColor;
+    RenderSettings::lightIntensity = kLightIntensity;
+
+    GameObject* colorObject =
+        GameObject::Create("FallingBallColorManager", managers ? managers->transform() : nullptr);
+    auto* colors = colorObject->AddComponent<FallingBallColorManager>();
     colors->bgGradientMaterial = sky;
     colors->colors.assign(std::begin(kColorSets), std::end(kColorSets));
+    colorObject->AddComponent<WorldPalette>()->colors = colors;
+    WorldPalette::Apply(0);
 
     if (auto* camera = cameraObject->GetComponent<Camera>()) {
         camera->clearFlags = Camera::ClearFlags::Skybox;
@@ -125,9 +140,23 @@ void BuildLook(GameObject* cameraObject, GameObject* managers) {
     dimmer->AddComponent<Brivo::GradientMaskController>()->colorManager = colors;
 }
 
-}  // namespace content
-
-namespace content {
+void ApplyLevelLook(int index) {
+    const int count = static_cast<int>(std::size(kColorSets));
+    const auto& set = kColorSets[((index % count) + count) % count];
+    auto sky = Material::Create("SkyGradient", "Gradient");
+    sky->SetColor(FallingBallColorManager::kColorTop, set.gradientUp);
+    sky->SetColor(FallingBallColorManager::kColorBot, set.gradientDown);
+    RenderSettings::skybox = sky;
+    RenderSettings::lightDirection = kLightDirection.normalized();
+    RenderSettings::lightColor = kLightColor;
+    RenderSettings::lightIntensity = kLightIntensity;
+    RenderSettings::fog = true;
+    RenderSettings::fogColor =
+        Color::Lerp(set.gradientDown, set.gradientUp, FallingBallColorManager::kGameplayFogMix);
+    RenderSettings::fogStartDistance = kFogStart;
+    RenderSettings::fogEndDistance = kFogEnd;
+    WorldPalette::Apply(index);
+}
 
 void BuildShaderLod(engine::GameObject* managers) {
     auto* lod = engine::GameObject::Create("ShaderLodController", managers ? managers->transform() : nullptr)

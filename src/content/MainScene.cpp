@@ -1,6 +1,7 @@
 #include "content/MainScene.h"
 
 #include "content/CarContent.h"
+#include "content/CelebrationContent.h"
 #include "content/LevelContent.h"
 
 #include <array>
@@ -293,7 +294,8 @@ void BuildMainScene(Scene&) {
     cameraObject->AddComponent<Camera>()->backgroundColor = Color::Hex(0xCDE7F0);
 
     GameObject* managers = GameObject::Create("Managers");
-    GameObject::Create("GameManager", managers->transform())->AddComponent<Brivo::GameManager>();
+    GameObject* gameManager = GameObject::Create("GameManager", managers->transform());
+    gameManager->AddComponent<Brivo::GameManager>();
     auto* events =
         GameObject::Create("EventManager", managers->transform())->AddComponent<Brivo::EventManager>();
     events->exponeaTurnedOn = true;
@@ -344,6 +346,8 @@ void BuildMainScene(Scene&) {
     // first platform it then asks the cannon for.
     BuildLook(cameraObject, managers);
     BuildShaderLod(managers);
+    ShowWinBurstOnGameWin(gameManager, BuildLevelWinParticles(cameraObject));
+    BuildBonusEffect(canvas);
 
     // Made last of the managers: its first load starts as it is created and reaches for the others.
     auto* levels =
@@ -354,6 +358,8 @@ void BuildMainScene(Scene&) {
         levels->chunkIndicators.emplace_back(mark);
     levels->specialChunkIndicator = menu.specialIndicator;
     levels->levelStepsFillTriggers = {0.0f, 1.0f / 3.0f, 2.0f / 3.0f, 1.0f};
+    // After the level manager, whose load hooks it listens to from its creation.
+    BuildMultiplayerLabels(managers->transform());
 }
 
 }  // namespace content

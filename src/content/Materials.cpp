@@ -64,7 +64,8 @@ std::shared_ptr<engine::Material> MakeMaterial(std::string name, engine::Color c
     m->SetFloat("_Specular", surface.specular);
     m->SetFloat("_Reflectivity", surface.reflectivity);
     m->SetFloat("_Emission", surface.emission);
-    m->SetFloat("_TexScale", surface.texScale);
+    m->SetFloat("_TexScale", surface.decal ? 1.0f : surface.texScale);
+    m->SetInt("_TexSpace", surface.decal ? 1 : 0);
     m->SetInt("_LodLimit", kRichestBudget);
     auto& features = UniversalShaderUtility::FeatureManager();
     features.UpdateMaterialInstance(m.get());

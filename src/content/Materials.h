@@ -33,6 +33,8 @@ struct Surface {
     std::string cube;
     std::string texture, normalMap;
     float texScale = 4;
+    // The texture spans the mesh once (a decal) instead of repeating every texScale world units.
+    bool decal = false;
     bool vertexColor = false;
     Blend blend = Blend::Opaque;
 };

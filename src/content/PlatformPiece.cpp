@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "content/CelebrationContent.h"
 #include "content/CollisionLayers.h"
-#include "content/Materials.h"
+#include "content/TrackVisuals.h"
+#include "content/WorldPalette.h"
 #include "level/CarOrganizer.h"
 #include "level/MovingParking.h"
 #include "level/Parking.h"
@@ -25,9 +27,6 @@
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
-#include "platform/render/ParticleSystem.h"
-#include "platform/render/Sprite.h"
-#include "platform/render/SpriteRenderer.h"
 
 namespace content {
 
@@ -115,41 +114,6 @@ const std::array<std::string, Parking::kTypeCount> kParkingOrder{
     "0;16;1;17;2;18;3;19;4;20;5;21;6;22;7;23;8;24;9;25;10;26;11;27;12;28;13;29;14;30;15;31",
 };
 
-struct Palette {
-    std::shared_ptr<Material> ground[3], road, roadLine, railBed, rail, parking, parkingLine, margin, post,
-        arm;
-    std::shared_ptr<Material> wagon[4], loco[4];
-};
-
-const Palette& Colours() {
-    static const Palette p = [] {
-        Palette c;
-        const auto make = [](const char* name, std::uint32_t hex) {
-            return MakeMaterial(name, Color::Hex(hex), Matte());
-        };
-        c.ground[0] = make("Ground0", 0xA8D8B0);
-        c.ground[1] = make("Ground1", 0x94CCA0);
-        c.ground[2] = make("Ground2", 0x82BF90);
-        c.road = make("Road", 0x9A9AA6);
-        c.roadLine = make("RoadLine", 0xF4F1E8);
-        c.railBed = make("RailBed", 0xC9B8A0);
-        c.rail = make("Rail", 0x4A4A52);
-        c.parking = make("Parking", 0xB8BCC8);
-        c.parkingLine = make("ParkingLine", 0xFFFFFF);
-        c.margin = make("ParkingMargin", 0xE8E2D4);
-        c.post = make("BarrierPost", 0x5A5A66);
-        c.arm = make("BarrierArm", 0xF25C54);
-        const std::array<std::uint32_t, 4> wagons{0xF28482, 0x84A5F2, 0x7FC8A9, 0xF2C46D};
-        const std::array<std::uint32_t, 4> locos{0xC0392B, 0x2E5AAC, 0x2E8B6E, 0xD4A017};
-        for (int i = 0; i < 4; ++i) {
-            c.wagon[i] = make("Wagon", wagons[static_cast<std::size_t>(i)]);
-            c.loco[i] = make("Locomotive", locos[static_cast<std::size_t>(i)]);
-        }
-        return c;
-    }();
-    return p;
-}
-
 GameObject* Child(const std::string& name, Transform* parent, Vector3 position = {}, float yaw = 0) {
     GameObject* go = GameObject::Create(name, parent);
     go->transform()->SetLocalPosition(position);
@@ -177,42 +141,7 @@ GameObject* Trigger(const std::string& name, Transform* parent, Vector3 position
     return go;
 }
 
-// Position on a rail circle at `angle` degrees (measured from +Z toward +X), relative to the holder.
-Vector3 OnCircle(float radius, float angle) {
-    const float a = angle * Mathf::Deg2Rad;
-    return {radius * std::sin(a), 0, radius * std::cos(a)};
-}
-
-// A box of the given size centred at `centre`, as one mesh: train pieces pivot at the holder, so their body
-// sits out on the rail circle while turning the piece moves it along the rail.
-std::shared_ptr<const Mesh> OffsetBox(const std::string& name, Vector3 centre, Vector3 size) {
-    std::vector<Vector3> positions, normals;
-    std::vector<std::uint32_t> indices;
-    const Vector3 h = size * 0.5f;
-    const std::array<std::array<Vector3, 3>, 6> faces{{
-        {Vector3{1, 0, 0}, Vector3{0, 1, 0}, Vector3{0, 0, 1}},
-        {Vector3{-1, 0, 0}, Vector3{0, 0, 1}, Vector3{0, 1, 0}},
-        {Vector3{0, 1, 0}, Vector3{0, 0, 1}, Vector3{1, 0, 0}},
-        {Vector3{0, -1, 0}, Vector3{1, 0, 0}, Vector3{0, 0, 1}},
-        {Vector3{0, 0, 1}, Vector3{1, 0, 0}, Vector3{0, 1, 0}},
-        {Vector3{0, 0, -1}, Vector3{0, 1, 0}, Vector3{1, 0, 0}},
-    }};
-    for (const auto& [n, u0, v0] : faces) {
-        const Vector3 c = centre + Vector3::Scale(n, h);
-        const Vector3 u = Vector3::Scale(u0, h), v = Vector3::Scale(v0, h);
-        const auto base = static_cast<std::uint32_t>(positions.size());
-        for (Vector3 corner : {c - u - v, c + u - v, c + u + v, c - u + v}) {
-            positions.push_back(corner);
-            normals.push_back(n);
-        }
-        for (std::uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u})
-            indices.push_back(base + i);
-    }
-    return Mesh::Custom(name, std::move(positions), std::move(indices), std::move(normals));
-}
-
 void BuildTrain(const std::string& name, Transform* typeTrans, int type, float radius, float frontAngle) {
-    const Palette& c = Colours();
     const bool twoWay = Train::twoWays[static_cast<std::size_t>(type)];
     GameObject* train = Child(name, typeTrans);
     const float step = (kPieceLength + kPieceGap) / radius * Mathf::Rad2Deg;
@@ -222,13 +151,9 @@ void BuildTrain(const std::string& name, Transform* typeTrans, int type, float r
         // Along local +X is the way the train runs at positive speed (growing angles).
         const Vector3 centre{0, kRailTop + height * 0.5f, radius};
         const Vector3 size{kPieceLength, height, kPieceWidth};
-        const std::string meshName =
-            "TrainPiece" + std::to_string(static_cast<int>(radius)) + (loco ? "L" : "W");
         GameObject* piece = Child((loco ? "Locomotive" : "Wagon") + std::to_string(i), train->transform(), {},
                                   frontAngle - step * static_cast<float>(i));
-        auto* rend = piece->AddComponent<MeshRenderer>();
-        rend->mesh = OffsetBox(meshName, centre, size);
-        rend->SetSharedMaterial(loco ? c.loco[type] : c.wagon[type]);
+        BuildTrainPieceLook(piece, {type, radius, kRailTop, size, loco, loco && i > 0});
         auto* solid = piece->AddComponent<BoxCollider>();
         solid->SetCenter(centre);
         solid->SetSize(size);
@@ -276,21 +201,15 @@ Train* BuildHolder(int rail, Transform* parent, const PieceTuning& tuning) {
 }
 
 void BuildRail(int rail, Transform* parent, Brivo::Platform* platform) {
-    const Palette& c = Colours();
     const float r = kRailRadius[static_cast<std::size_t>(rail)];
     GameObject* railObject =
         Child("Rail" + std::to_string(rail), parent, kTrackCentre - Vector3{0, 0, kPlatformZ});
-    Shape("Bed", railObject->transform(), Mesh::ArcStrip(r - 1.8f, r + 1.8f, 0, 360, 120, 0.1f), c.railBed,
-          {}, {1, 1, 1});
-    Shape("RailIn", railObject->transform(), Mesh::ArcStrip(r - 0.85f, r - 0.65f, 0, 360, 120, kRailTop),
-          c.rail, {}, {1, 1, 1});
-    Shape("RailOut", railObject->transform(), Mesh::ArcStrip(r + 0.65f, r + 0.85f, 0, 360, 120, kRailTop),
-          c.rail, {}, {1, 1, 1});
+    Shape("Track", railObject->transform(), TrackMesh(r, kRailTop), TrackMaterial(), {}, {1, 1, 1});
     platform->rails.push_back(railObject);
 }
 
 void BuildGround(Transform* parent, Brivo::Platform* platform) {
-    const Palette& c = Colours();
+    const WorldMaterials& c = World();
     // Wider variants reach under the outer rails; each lies a little lower so the narrower one shows on top.
     const std::array<float, 3> halfWidth{34, 40, 47};
     for (int i = 0; i < 3; ++i) {
@@ -304,10 +223,12 @@ void BuildGround(Transform* parent, Brivo::Platform* platform) {
     for (int i = 0; i < 9; ++i)
         Shape("RoadLine", parent, Mesh::Box(), c.roadLine, {0, 0.05f, 5.0f + 10.0f * i - kPlatformZ},
               {0.3f, 0.02f, 4});
+    for (float side : {-1.0f, 1.0f})
+        Shape("RoadEdge", parent, Mesh::Box(), c.roadLine,
+              {side * (kRoadHalfWidth - 0.35f), 0.05f, 46 - kPlatformZ}, {0.18f, 0.02f, 92});
 }
 
 void BuildBarrier(Transform* parent, Brivo::Platform* platform, const PieceTuning& tuning) {
-    const Palette& c = Colours();
     // The barrier's own trigger box (centre (0, 3, -5), size (10, 5, 10) in its units) is stretched by the
     // object's scale over the lane cars cross the rails in: the fan of car paths across, every rail crossing
     // (z 68 to 84) along. Trains carry warning volumes ahead of them, so the box itself need not reach out
@@ -320,35 +241,17 @@ void BuildBarrier(Transform* parent, Brivo::Platform* platform, const PieceTunin
     GameObject* look = Child("Look", barrier->transform(), {5 / scale.x, 0, 0});
     look->transform()->SetLocalScale({kLookScale / scale.x, kLookScale / scale.y, kLookScale / scale.z});
     const float postZ = (66 - 84) / kLookScale;
-    Shape("Post", look->transform(), Mesh::Box(), c.post, {0, 1.2f, postZ}, {0.35f, 2.4f, 0.35f});
     GameObject* joint = Child("Joint", look->transform(), {0, 2.2f, postZ});
     // Closed, the arm lies across the road (toward -X); the open rotation (0, 0, -90) lifts it upright.
-    Shape("Arm", joint->transform(), Mesh::Box(), c.arm, {-2.6f, 0, 0}, {5.2f, 0.22f, 0.22f});
     auto* szlaban = barrier->AddComponent<Brivo::Szlaban>();
     barrier->SetLayer(kBarrierLayer);
     szlaban->joint = joint->transform();
-    const auto light = [&](const char* name, Vector3 pos, Color colour, float size, bool shown) {
-        GameObject* go = Child(name, look->transform(), pos);
-        auto* sprite = go->AddComponent<SpriteRenderer>();
-        sprite->sprite = Sprite::Circle("BarrierLight");
-        sprite->color = colour;
-        sprite->size = {size, size};
-        sprite->billboard = true;
-        go->SetActive(shown);
-        return sprite;
-    };
-    szlaban->glowRed = light("GlowRed", {0, 2.9f, postZ - 0.25f}, Color(1, 0.2f, 0.2f, 0.45f), 1.1f, true);
-    szlaban->glowRedCenter =
-        light("GlowRedCenter", {0, 2.9f, postZ - 0.3f}, Color(1, 0.3f, 0.25f), 0.4f, true);
-    szlaban->glowGreen =
-        light("GlowGreen", {0, 2.9f, postZ - 0.25f}, Color(0.2f, 1, 0.4f, 0.45f), 1.1f, false);
-    szlaban->glowGreenCenter =
-        light("GlowGreenCenter", {0, 2.9f, postZ - 0.3f}, Color(0.3f, 1, 0.45f), 0.4f, false);
+    BuildBarrierLook(look->transform(), joint->transform(), postZ, szlaban);
     platform->szlaban = barrier;
 }
 
 void BuildParking(Transform* parent, Brivo::Platform* platform, const PieceTuning& tuning) {
-    const Palette& c = Colours();
+    const WorldMaterials& c = World();
     const Vector3 centre = kTrackCentre - Vector3{0, 0, kPlatformZ};
     // The ground disc is what InitParking scales; the places start below it and are lifted out on creation.
     GameObject* ground = Child("ParkingGround", parent, centre);
@@ -390,34 +293,8 @@ void BuildParking(Transform* parent, Brivo::Platform* platform, const PieceTunin
 }
 
 void BuildFireworks(Transform* parent, Brivo::Platform* platform) {
-    GameObject* fireworks = Child("Fireworks", parent, kTrackCentre - Vector3{0, 0, kPlatformZ});
-    const std::array<Color, 5> colours{Color::Hex(0xFF6B6B), Color::Hex(0xFFD93D), Color::Hex(0x6BCB77),
-                                       Color::Hex(0x4D96FF), Color::Hex(0xC77DFF)};
-    for (int i = 0; i < 5; ++i) {
-        const float angle = 72.0f * static_cast<float>(i);
-        Vector3 pos = OnCircle(14, angle);
-        pos.y = 18 + 3 * static_cast<float>(i % 2);
-        GameObject* burst = Child("Firework" + std::to_string(i), fireworks->transform(), pos);
-        auto* ps = burst->AddComponent<ParticleSystem>(96);
-        ps->playOnAwake = false;
-        ps->looping = false;
-        ps->duration = 1.5f;
-        ps->rateOverTime = 0;
-        ps->bursts = {{0.1f * static_cast<float>(i), 80}};
-        ps->startLifetimeMin = 0.9f;
-        ps->startLifetimeMax = 1.4f;
-        ps->startSpeedMin = 8;
-        ps->startSpeedMax = 13;
-        ps->startSizeMin = 0.4f;
-        ps->startSizeMax = 0.7f;
-        ps->startColor = colours[static_cast<std::size_t>(i)];
-        ps->startColorAlt = Color::white();
-        ps->colorOverLifetimeEnd = Color(1, 1, 1, 0);
-        ps->gravityModifier = 0.35f;
-        ps->shape = ParticleSystem::Shape::Sphere;
-        ps->shapeRadius = 0.3f;
-    }
-    platform->platformParticles = fireworks;
+    platform->platformParticles =
+        content::BuildFireworks(parent, kTrackCentre - Vector3{0, 0, kPlatformZ}, kParkingRadius);
 }
 
 }  // namespace
@@ -449,7 +326,7 @@ GameObject* BuildPlatformPiece(Transform* parent) {
     // its local -Z), the organiser that catches the leaving cars, and the end marker where the next piece's
     // road begins, so the two roads meet edge to edge whatever the turn.
     GameObject* roadOut = Child("RoadOut", p, kTrackCentre - Vector3{0, 0, kPlatformZ}, 180);
-    Shape("RoadOutStrip", roadOut->transform(), Mesh::Box(), Colours().road, {0, 0.02f, -kRoadOutLength / 2},
+    Shape("RoadOutStrip", roadOut->transform(), Mesh::Box(), World().road, {0, 0.02f, -kRoadOutLength / 2},
           {2 * kRoadHalfWidth, 0.04f, kRoadOutLength});
     platform->roadOut = roadOut->transform();
     // The organiser faces along the road out; leaving cars glide to it and on to the next queue from there.

@@ -1,7 +1,9 @@
 #include "content/ScoringContent.h"
 
+#include "content/BlobShadow.h"
 #include "content/CollisionLayers.h"
 #include "content/Materials.h"
+#include "content/Textures.h"
 #include "content/UiBuilder.h"
 
 #include <cmath>
@@ -14,6 +16,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
+#include "platform/render/MeshBuilder.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/TextMesh.h"
@@ -59,12 +62,72 @@ GameObject* Drawn(const std::string& name, Transform* parent, std::shared_ptr<co
     return go;
 }
 
+constexpr Color kCoinRim = Color::Hex(0xE0A526), kCoinFace = Color::Hex(0xFFD54A),
+                kCoinStep = Color::Hex(0xC98A12), kCoinFieldColour = Color::Hex(0xF7C232),
+                kCoinDigits = Color::Hex(0xA8500A);
+constexpr int kCoinSegments = 28;
+constexpr float kCoinHalfThickness = 0.1f, kCoinInner = 0.4f, kCoinFieldDepth = 0.065f, kDigitTop = 0.095f;
+
+Vector3 OnRim(float r, int i, float z) {
+    const float a = 2 * Mathf::PI * static_cast<float>(i) / kCoinSegments;
+    return {r * std::cos(a), r * std::sin(a), z};
+}
+
+// "10" in raised blocks on the face at `side` (+1 or -1) of the coin, laid out to read from that side.
+void Digits(MeshBuilder& b, float side) {
+    const float z = side * (kCoinFieldDepth + kDigitTop) * 0.5f, depth = kDigitTop - kCoinFieldDepth;
+    // Seen from +Z the coin's +X runs to the viewer's left.
+    const auto box = [&](float x, float y, float w, float h) { b.Box({-side * x, y, z}, {w, h, depth}); };
+    b.SetColor(kCoinDigits);
+    box(-0.14f, 0, 0.075f, 0.42f);        // the 1
+    box(-0.17f, 0.17f, 0.07f, 0.07f);     // its flag
+    box(-0.14f, -0.185f, 0.17f, 0.055f);  // its foot
+    const float cx = 0.09f, w = 0.24f, h = 0.42f, t = 0.07f;
+    box(cx - (w - t) * 0.5f, 0, t, h);  // the 0
+    box(cx + (w - t) * 0.5f, 0, t, h);
+    box(cx, (h - t) * 0.5f, w, t);
+    box(cx, -(h - t) * 0.5f, w, t);
+}
+
+// A coin of unit diameter standing in XY, its axis along Z: a raised rim around a sunken field, with "10"
+// on both faces of the big one; the colours are in its vertices.
+std::shared_ptr<const Mesh> CoinMesh(bool ten) {
+    MeshBuilder b;
+    b.SetColor(kCoinRim);
+    for (int i = 0; i < kCoinSegments; ++i) {
+        const Vector3 out = (OnRim(1, i, 0) + OnRim(1, i + 1, 0)).normalized();
+        b.Quad(OnRim(0.5f, i, -kCoinHalfThickness), OnRim(0.5f, i + 1, -kCoinHalfThickness),
+               OnRim(0.5f, i + 1, kCoinHalfThickness), OnRim(0.5f, i, kCoinHalfThickness), out);
+    }
+    for (float side : {-1.0f, 1.0f}) {
+        const Vector3 facing{0, 0, side};
+        for (int i = 0; i < kCoinSegments; ++i) {
+            const Vector3 out = (OnRim(1, i, 0) + OnRim(1, i + 1, 0)).normalized();
+            b.SetColor(kCoinFace);
+            b.Quad(OnRim(0.5f, i, side * kCoinHalfThickness), OnRim(0.5f, i + 1, side * kCoinHalfThickness),
+                   OnRim(kCoinInner, i + 1, side * kCoinHalfThickness),
+                   OnRim(kCoinInner, i, side * kCoinHalfThickness), facing);
+            b.SetColor(kCoinStep);
+            b.Quad(OnRim(kCoinInner, i, side * kCoinHalfThickness),
+                   OnRim(kCoinInner, i + 1, side * kCoinHalfThickness),
+                   OnRim(kCoinInner, i + 1, side * kCoinFieldDepth),
+                   OnRim(kCoinInner, i, side * kCoinFieldDepth), -out);
+            b.SetColor(kCoinFieldColour);
+            b.Triangle({0, 0, side * kCoinFieldDepth}, OnRim(kCoinInner, i, side * kCoinFieldDepth),
+                       OnRim(kCoinInner, i + 1, side * kCoinFieldDepth), facing);
+        }
+        if (ten)
+            Digits(b, side);
+    }
+    return Mesh::Custom(ten ? "Coin10" : "Coin", b.Finish());
+}
+
 // A coin model with its white copy (child 0) a touch larger, so the flash covers the coloured model.
-void CoinModel(const std::string& name, Transform* parent, const std::shared_ptr<Material>& colour,
-               const std::shared_ptr<Material>& white, float size) {
+void CoinModel(const std::string& name, Transform* parent, const std::shared_ptr<const Mesh>& mesh,
+               const std::shared_ptr<Material>& colour, const std::shared_ptr<Material>& white, float size) {
     static const auto disc = Mesh::CoinDisc(24, 0.2f);
-    GameObject* model = Drawn(name, parent, disc, colour, {size, size, 1});
-    GameObject* copy = Drawn(name + "White", model->transform(), disc, white, {1.06f, 1.06f, 1.2f});
+    GameObject* model = Drawn(name, parent, mesh, colour, {size, size, 1});
+    GameObject* copy = Drawn(name + "White", model->transform(), disc, white, {1.06f, 1.06f, 1.3f});
     copy->GetComponent<MeshRenderer>()->SetEnabled(false);
 }
 
@@ -94,8 +157,18 @@ void AddCoinDisplay(Transform* parent, Vector2 position) {
 }
 
 GameObject* BuildCoin(Transform* parent) {
-    static const auto coinMaterial = MakeMaterial("Coin", kGold, Glossy(0.6f));
-    static const auto coin10Material = MakeMaterial("Coin10", kAmber, Glossy(0.6f));
+    static const auto coinMaterial = [] {
+        DefineTextures();
+        // Gold: tight highlights, the warm little world of the gold cube mirrored and tinted, a little
+        // light of its own so that its sunlit side never goes brown.
+        Surface gold = Glossy(0.75f);
+        gold.glossiness = 0.85f;
+        gold.specular = 1.2f;
+        gold.cube = kGoldWorldCube;
+        gold.emission = 0.18f;
+        gold.vertexColor = true;
+        return MakeMaterial("Coin", Color::white(), gold);
+    }();
     static const auto whiteMaterial = Material::Create("CoinWhite", "Unlit", Color::white());
 
     GameObject* root = GameObject::Create("Coin", parent);
@@ -109,8 +182,8 @@ GameObject* BuildCoin(Transform* parent) {
 
     GameObject* model = GameObject::Create("fbxTrans", root->transform());
     model->transform()->SetLocalPosition({0, kCoinModelHeight, 0});
-    CoinModel("x1", model->transform(), coinMaterial, whiteMaterial, 1.6f);
-    CoinModel("x10", model->transform(), coin10Material, whiteMaterial, 2.3f);
+    CoinModel("x1", model->transform(), CoinMesh(false), coinMaterial, whiteMaterial, 1.6f);
+    CoinModel("x10", model->transform(), CoinMesh(true), coinMaterial, whiteMaterial, 2.3f);
 
     GameObject* text = GameObject::Create("txtTrans", root->transform());
     text->transform()->SetLocalPosition({0, kCoinTextHeight, 0});
@@ -118,6 +191,7 @@ GameObject* BuildCoin(Transform* parent) {
     mesh->characterSize = 2.4f;
     mesh->color = kCoinText;
     mesh->bold = true;
+    AddBlobShadow(root->transform(), {0, 0.08f, 0}, {1.7f, 1.7f});
     return root;
 }
 

@@ -15,6 +15,7 @@
 #include "platform/store/ObscuredPrefs.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "presentation/BonusEffectController.h"
 #include "screens/ResultScreenController.h"
 #include "screens/ShopManager.h"
 
@@ -84,7 +85,10 @@ engine::Routine LevelManager::LoadLevelCor() {
     if (loadingLevel)
         co_return;
     loadingLevel = true;
-    // With no ordinary chunk indicators the celebration's bonus effect is shown here.
+    if (currentLevelChunkID >= static_cast<int>(chunkIndicators.size())) {
+        if (BonusEffectController* bonus = BonusEffectController::Instance())
+            bonus->Show();
+    }
     if (currentLevelChunkID == 0) {
         if (GameManager* game = GameManager::Instance())
             game->allowTapToDrive = true;

@@ -9,6 +9,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/Transform.h"
+#include "presentation/PlatformParticles.h"
 
 namespace Brivo {
 
@@ -150,7 +151,7 @@ void Platform::DisableObjects() {
         if (train)
             train->DisableTrainObject();
     if (platformParticles)
-        platformParticles->SetActive(false);
+        platformParticles->gameObject()->SetActive(false);
     if (szlaban)
         szlaban->SetActive(false);
 }

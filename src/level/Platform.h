@@ -19,6 +19,8 @@ class Train;
 
 namespace Brivo {
 
+class PlatformParticles;
+
 class Platform : public engine::Behaviour {
   public:
     // Rises and falls with the parking ground; brought to life with the moving-parking component.
@@ -34,7 +36,8 @@ class Platform : public engine::Behaviour {
     engine::Transform* carSpawnPoint = nullptr;
     std::vector<engine::Transform*> winCoinPlaces;
     engine::GameObject* szlaban = nullptr;
-    engine::GameObject* platformParticles = nullptr;
+    // The fireworks shown when the platform's parking is full.
+    PlatformParticles* platformParticles = nullptr;
 
     void Initialize(int myChunkID, int railsCount, int trainsCount, float minTrainFillAmount,
                     float maxTrainFillAmount, float minTrainSpeed, float maxTrainSpeed,

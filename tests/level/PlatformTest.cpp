@@ -5,6 +5,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Random.h"
 #include "platform/core/Resources.h"
+#include "presentation/PlatformParticles.h"
 
 namespace level::test {
 namespace {
@@ -110,7 +111,8 @@ TEST_F(PlatformFixture, SleepingAndWakingTouchTrainsBarrierAndEffect) {
     p->DisableObjects();
     EXPECT_FALSE(t->gameObject()->activeSelf());
     EXPECT_FALSE(p->szlaban->activeSelf());
-    EXPECT_FALSE(p->platformParticles->activeSelf());
+    ASSERT_NE(p->platformParticles, nullptr);
+    EXPECT_FALSE(p->platformParticles->gameObject()->activeSelf());
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ std::uint32_t MaterialCache::Intern(Binding binding) {
     for (std::size_t i = 0; i < bindings_.size(); ++i) {
         const Binding& b = bindings_[i];
         if (b.main == binding.main && b.bump == binding.bump && b.cube == binding.cube &&
-            b.texScale == binding.texScale && b.cutoff == binding.cutoff)
+            b.texScale == binding.texScale && b.texSpace == binding.texSpace && b.cutoff == binding.cutoff)
             return static_cast<std::uint32_t>(i);
     }
     if (bindings_.size() >= kMaxBindings) {
@@ -110,8 +110,10 @@ const MaterialCache::State& MaterialCache::Get(const Material* material) {
         binding.bump = m.GetTexture("_BumpMap");
     if (s.keywords & UniversalShader::kReflections)
         binding.cube = m.GetTexture("_Cube");
-    if (s.keywords & (UniversalShader::kTexture | UniversalShader::kBumpMap))
+    if (s.keywords & (UniversalShader::kTexture | UniversalShader::kBumpMap)) {
         binding.texScale = std::max(1e-3f, FloatOr(m, "_TexScale", 1));
+        binding.texSpace = FloatOr(m, "_TexSpace", 0) != 0 ? 1.0f : 0.0f;
+    }
     if (s.keywords & UniversalShader::kAlphaTest)
         binding.cutoff = FloatOr(m, "_Cutoff", 0.5f);
     s.binding = Intern(std::move(binding));

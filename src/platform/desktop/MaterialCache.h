@@ -8,8 +8,9 @@
 // colour, 5 source alpha, 6 one minus source colour, 7 destination alpha, 8 one minus destination alpha,
 // 9 source alpha saturated, 10 one minus source alpha; one and zero when absent), "_ZWrite" (1 when absent),
 // "_Glossiness" (0.5), "_Specular" (0.5), "_Reflectivity" (0.25), "_Emission" (0), "_TexScale" (world units a
-// texture repeats over, 1), "_Cutoff" (0.5), and the textures "_MainTex", "_BumpMap", "_Cube". Materials of
-// other shaders blend by their colour's alpha and their queue, as before the universal shader.
+// texture repeats over, 1), "_TexSpace" (0 the object's scaled space, 1 the mesh's own), "_Cutoff" (0.5), and
+// the textures "_MainTex", "_BumpMap", "_Cube". Materials of other shaders blend by their colour's alpha and
+// their queue, as before the universal shader.
 #pragma once
 
 #include <cstdint>
@@ -44,7 +45,7 @@ class MaterialCache {
     };
     struct Binding {
         std::string main, bump, cube;
-        float texScale = 1, cutoff = 0.5f;
+        float texScale = 1, texSpace = 0, cutoff = 0.5f;
         unsigned int mainTexture = 0, bumpTexture = 0, cubeTexture = 0;
     };
 

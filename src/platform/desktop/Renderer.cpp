@@ -17,6 +17,7 @@
 #include "platform/desktop/Shaders.h"
 #include "platform/desktop/UniversalShader.h"
 #include "platform/render/Camera.h"
+#include "platform/render/FontMetrics.h"
 #include "platform/render/GraphicsDevice.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
@@ -52,6 +53,8 @@ struct ShapeStyle {
     float corner = 0;  // corner radius share, or the glyph edge threshold
     float thickness = 0;
     float fillMethod = 0, fillAmount = 1, fillOrigin = 0, clockwise = 1;
+    // Adds to what is behind instead of covering it.
+    bool additive = false;
 };
 
 // Glyph edge thresholds on the distance atlas: lower values grow the glyph.
@@ -90,6 +93,9 @@ ShapeStyle StyleOf(const Sprite* sprite) {
             break;
         case Sprite::Shape::Circle:
             style.mode = Shaders::kModeEllipse;
+            break;
+        case Sprite::Shape::SoftCircle:
+            style.mode = Shaders::kModeSoftDisc;
             break;
         case Sprite::Shape::Ring:
             style.mode = Shaders::kModeRing;
@@ -491,14 +497,30 @@ void Renderer::Impl::AddParticles(const ParticleSystem& system) {
     ShapeStyle style = StyleOf(system.sprite.get());
     if (!system.sprite)
         style.mode = Shaders::kModeSoftDisc;
+    style.additive = system.additive;
     const Color tint = system.material ? system.material->color() : Color::white();
+    const bool stretched = system.stretch > 0;
     for (const ParticleSystem::Particle& p : system.particles()) {
         const Vector3 centre = toWorld.MultiplyPoint(p.position);
         const float half = p.size * 0.5f;
-        const Vector3 right = cameraRight * half, up = cameraUp * half;
+        Vector3 right = cameraRight * half, up = cameraUp * half;
+        Vector2 size{p.size, p.size};
+        if (stretched) {
+            // Along the motion as the camera sees it, longer the faster the particle goes.
+            const Vector3 v = toWorld.MultiplyVector(p.velocity);
+            const Vector2 onScreen{Vector3::Dot(v, cameraRight), Vector3::Dot(v, cameraUp)};
+            const float speed = onScreen.magnitude();
+            if (speed > 1e-4f) {
+                const Vector2 d = onScreen / speed;
+                const float length = half + speed * system.stretch * 0.5f;
+                up = (cameraRight * d.x + cameraUp * d.y) * length;
+                right = (cameraRight * d.y - cameraUp * d.x) * half;
+                size = {p.size, length * 2};
+            }
+        }
         const Vector3 corner[4] = {centre - right - up, centre + right - up, centre + right + up,
                                    centre - right + up};
-        AddQuad(corner, Multiply(p.color, tint), {p.size, p.size}, style);
+        AddQuad(corner, Multiply(p.color, tint), size, style);
     }
 }
 
@@ -746,7 +768,8 @@ void Renderer::Impl::AddQuad(const Vector3 (&corner)[4], const Color (&color)[4]
         v.uv[0] = uv[i].x, v.uv[1] = uv[i].y;
         v.color[0] = ToByte(color[i].r), v.color[1] = ToByte(color[i].g), v.color[2] = ToByte(color[i].b);
         v.color[3] = ToByte(color[i].a);
-        v.params[0] = style.mode, v.params[1] = style.corner, v.params[2] = style.thickness, v.params[3] = 0;
+        v.params[0] = style.mode, v.params[1] = style.corner, v.params[2] = style.thickness;
+        v.params[3] = style.additive ? 1.0f : 0.0f;
         v.fill[0] = style.fillMethod, v.fill[1] = style.fillAmount, v.fill[2] = style.fillOrigin;
         v.fill[3] = style.clockwise;
         v.size[0] = size.x, v.size[1] = size.y;
@@ -875,6 +898,7 @@ void Renderer::Impl::DrawMeshes() {
                 currentBinding = binding;
             }
             glUniform1f(program->texScale, b.texScale);
+            glUniform1f(program->texSpace, b.texSpace);
             glUniform1f(program->cutoff, b.cutoff);
         }
         if (blend != currentBlend) {
@@ -939,7 +963,8 @@ void Renderer::Impl::DrawShapes(int firstQuad, int quadCount, const Matrix4x4& m
     glBindVertexArray(shapeArray);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    // The program writes premultiplied colour, so that additive quads share the batch with the others.
+    glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
     if (world)
         glEnable(GL_DEPTH_TEST);
@@ -960,12 +985,24 @@ std::unique_ptr<Renderer> Renderer::Create(bool gles, const std::string& fontPat
     const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     const std::string renderer = name ? name : "";
     GraphicsDevice::Set(GraphicsDevice::TierOf(renderer, gles), renderer);
+    if (const FontAtlas* font = impl->font.get()) {
+        // Bold draws each glyph a little fatter, not wider apart, so the style changes no advance.
+        FontMetrics::SetProvider([font](char32_t c, int fontSize, bool, float& advance) {
+            const FontAtlas::Glyph& glyph = font->Find(c);
+            if (glyph.codepoint != c)
+                return false;
+            const float size = fontSize > 0 ? static_cast<float>(fontSize) : FontAtlas::kBakeSize;
+            advance = glyph.advance * size / FontAtlas::kBakeSize;
+            return true;
+        });
+    }
     return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
 }
 
 Renderer::Renderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Renderer::~Renderer() {
     GraphicsDevice::Reset();
+    FontMetrics::SetProvider(nullptr);
 }
 
 void Renderer::Render(int width, int height) {
@@ -997,6 +1034,15 @@ bool Renderer::RenderPicture(const MeshSet& model, const PictureView& view, int 
         impl_->DrawPicture(model, view, width, height) && impl_->pictures->ResolveAndRead(rgba);
     PictureTarget::End();
     return drawn;
+}
+
+bool Renderer::RenderToImage(int width, int height, std::vector<std::uint8_t>& rgba) {
+    if (width <= 0 || height <= 0 || !impl_->pictures->Begin(width, height))
+        return false;
+    impl_->Render(width, height);
+    const bool read = impl_->pictures->ResolveAndRead(rgba);
+    PictureTarget::End();
+    return read;
 }
 
 bool Renderer::ReadPixels(int width, int height, std::vector<std::uint8_t>& rgba) const {

@@ -63,6 +63,10 @@ class Renderer {
                        std::vector<std::uint8_t>& rgba);
     // The rendered frame (before the buffer swap) as RGBA, rows bottom up; false on a GL error.
     bool ReadPixels(int width, int height, std::vector<std::uint8_t>& rgba) const;
+    // Draws the current engine's frame into an offscreen image of `width` x `height` pixels (multisampled
+    // like the window, whatever the window's size) and reads it back as RGBA, rows bottom up. The window's
+    // own framebuffer is left as it was. False on a GL error or a size the context cannot make.
+    bool RenderToImage(int width, int height, std::vector<std::uint8_t>& rgba);
 
     // The font installed with the system, used when the given one fails.
     static std::string DefaultFontPath();

@@ -52,9 +52,10 @@ void main() {
 )";
 
 // vParams: x = shape mode, y = corner radius (share of the shorter side) or glyph edge threshold, z = ring
-// thickness (share of the radius). vFill: x = method (0 none, 1 horizontal, 2 vertical, 3 radial), y =
-// amount, z = origin, w = clockwise. vSize: the quad's size, which keeps corners and icons round on any
-// rectangle. vClip: screen pixels x0, y0, x1, y1 outside which the quad is not drawn (RectMask).
+// thickness (share of the radius), w = 1 for an additive quad. vFill: x = method (0 none, 1 horizontal, 2
+// vertical, 3 radial), y = amount, z = origin, w = clockwise. vSize: the quad's size, which keeps corners and
+// icons round on any rectangle. vClip: screen pixels x0, y0, x1, y1 outside which the quad is not drawn
+// (RectMask).
 constexpr std::string_view kShapeFragment = R"(
 in vec3 vWorld;
 in vec2 vUv;
@@ -157,7 +158,10 @@ void main() {
     if (mode != 10 && !Filled()) cover = 0.0;
     vec4 color = vec4(vColor.rgb * tint * shade, vColor.a * cover);
     if (color.a < 0.004) discard;
-    fragColor = vec4(mix(color.rgb, uFogColor, FogFactor(vWorld)), color.a);
+    float fog = FogFactor(vWorld);
+    // Premultiplied: an additive quad (vParams.w 1) keeps no alpha and fades into the fog instead.
+    vec3 rgb = vParams.w > 0.5 ? color.rgb * (1.0 - fog) : mix(color.rgb, uFogColor, fog);
+    fragColor = vec4(rgb * color.a, color.a * (1.0 - vParams.w));
 }
 )";
 

@@ -42,6 +42,7 @@ uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
+uniform float uTexSpace;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec4 vColor;
@@ -76,7 +77,7 @@ void main() {
 #endif
     vSurface = aSurface;
 #if defined(USE_TEXTURE) || defined(USE_BUMPMAP)
-    vTexPosition = aPosition * vec3(length(c0), length(c1), length(c2));
+    vTexPosition = aPosition * mix(vec3(length(c0), length(c1), length(c2)), vec3(1.0), uTexSpace);
     vTexNormal = aNormal;
 #endif
 #ifdef USE_BUMPMAP
@@ -118,6 +119,7 @@ uniform vec3 uAmbientGround;
 uniform vec3 uSkyTop;
 uniform vec3 uSkyBottom;
 uniform float uTexScale;
+uniform float uTexSpace;
 uniform float uCutoff;
 uniform sampler2D uMainTex;
 uniform sampler2D uBumpMap;
@@ -128,7 +130,8 @@ out vec4 fragColor;
 vec2 TexCoord() {
     vec3 a = abs(vTexNormal);
     vec2 uv = a.x >= a.y && a.x >= a.z ? vTexPosition.zy : a.y >= a.z ? vTexPosition.xz : vTexPosition.xy;
-    return uv / max(uTexScale, 1e-3);
+    // In the mesh's own space a repeat is centred on the mesh, so a unit quad shows the texture once.
+    return uv / max(uTexScale, 1e-3) + 0.5 * uTexSpace;
 }
 #endif
 
@@ -285,6 +288,7 @@ UniversalShader::Program* UniversalShader::Get(std::uint32_t keywords, std::stri
     program->skyTop = glGetUniformLocation(linked, "uSkyTop");
     program->skyBottom = glGetUniformLocation(linked, "uSkyBottom");
     program->texScale = glGetUniformLocation(linked, "uTexScale");
+    program->texSpace = glGetUniformLocation(linked, "uTexSpace");
     program->cutoff = glGetUniformLocation(linked, "uCutoff");
     // Texture units are fixed: main texture 0, normal map 1, cube 2.
     glUseProgram(linked);

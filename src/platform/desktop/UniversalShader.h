@@ -12,7 +12,8 @@
 //   blending     _ALPHATEST_ON (discard below "_Cutoff"), _ALPHABLEND_ON, _ALPHAPREMULTIPLY_ON
 // Meshes carry no texture coordinates: textures are projected in the object's own scaled space along the
 // axis a face looks down, "_TexScale" world units to one repeat, so a texture sticks to a moving object and
-// never stretches with its scale.
+// never stretches with its scale; with "_TexSpace" 1 in the mesh's unscaled space instead, one repeat centred
+// on the mesh, so a decal covers its quad whatever the scale.
 //
 // Vertex inputs: position, normal and vertex colour per vertex; model matrix, colour and surface (smoothness,
 // specular strength, reflectivity, emission) per instance. Written in the GLSL subset shared by GL 3.3 core
@@ -59,7 +60,7 @@ class UniversalShader {
         unsigned int program = 0;
         std::uint32_t keywords = 0;
         int lightDir = -1, lightColor = -1, ambientSky = -1, ambientGround = -1, skyTop = -1, skyBottom = -1;
-        int texScale = -1, cutoff = -1;
+        int texScale = -1, texSpace = -1, cutoff = -1;
         // The frame whose uniforms were last set, so each program is set up once a frame.
         std::uint64_t frame = 0;
     };

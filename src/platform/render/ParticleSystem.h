@@ -79,10 +79,14 @@ class ParticleSystem final : public Behaviour {
     Shape shape = Shape::Sphere;
     float shapeRadius = 1;
     float coneAngle = 25;  // degrees
-    // How a particle looks: a camera-facing square of the sprite (null: a circle), optionally with a
-    // material.
+    // How a particle looks: a camera-facing square of the sprite (null: a soft circle), optionally tinted by
+    // a material's colour.
     std::shared_ptr<const Sprite> sprite;
     std::shared_ptr<Material> material;
+    // Adds its light to what is behind it instead of covering it (sparks, flashes).
+    bool additive = false;
+    // Stretches each particle along its motion on screen by its speed x stretch (0: square).
+    float stretch = 0;
 
     void Play();
     void Stop();

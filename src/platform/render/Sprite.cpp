@@ -27,6 +27,9 @@ std::shared_ptr<const Sprite> Sprite::RoundedRectangle(std::string name, float c
 std::shared_ptr<const Sprite> Sprite::Circle(std::string name) {
     return Make(std::move(name), Shape::Circle, 0, 0.2f);
 }
+std::shared_ptr<const Sprite> Sprite::SoftCircle(std::string name) {
+    return Make(std::move(name), Shape::SoftCircle, 0, 0.2f);
+}
 std::shared_ptr<const Sprite> Sprite::Ring(std::string name, float thickness) {
     return Make(std::move(name), Shape::Ring, 0, thickness);
 }

@@ -16,6 +16,7 @@ struct Sprite {
         Rectangle,
         RoundedRectangle,  // corners rounded by cornerRadius
         Circle,            // the ellipse inscribed in the rectangle
+        SoftCircle,        // that ellipse with an edge that fades out from half its radius: glows, shadows
         Ring,              // that ellipse's outer band, `thickness` wide
         Icon,              // a picture the renderer knows by `name`: "coin", "hand", "star", "lock", ...
         Picture,           // `model` seen as `view` says, on a transparent ground; the image's colour
@@ -35,6 +36,7 @@ struct Sprite {
     static std::shared_ptr<const Sprite> Rectangle(std::string name);
     static std::shared_ptr<const Sprite> RoundedRectangle(std::string name, float cornerRadius);
     static std::shared_ptr<const Sprite> Circle(std::string name);
+    static std::shared_ptr<const Sprite> SoftCircle(std::string name);
     static std::shared_ptr<const Sprite> Ring(std::string name, float thickness);
     static std::shared_ptr<const Sprite> Icon(std::string name);
     static std::shared_ptr<const Sprite> Picture(std::string name, std::shared_ptr<const MeshSet> model,

@@ -17,6 +17,8 @@ class TextMesh final : public Component {
 
     std::string text;
     float characterSize = 1;
+    // The font size that code measuring the text works in (0: the font's own); drawing uses characterSize.
+    int fontSize = 0;
     Color color = Color::white();
     Alignment alignment = Alignment::Center;
     bool bold = false;
