@@ -1,17 +1,28 @@
 // Cost of the desktop renderer: CPU time to draw one frame of 500 mesh renderers under a full canvas (images
-// of every shape and texts), the draw calls it takes, and the heap allocations of a steady frame (a counter
-// that must stay at zero). Needs a display (Xvfb will do); without one it reports an error and measures
-// nothing. The GPU side is left out: under a software rasteriser it says nothing about a phone.
+// of every shape and texts), and of a frame of the game itself in play at level 30 (the bot at the
+// controls); the draw calls each takes, and the heap allocations of a steady frame (a counter that must stay
+// at zero). Needs a display (Xvfb will do); without one it reports an error and measures nothing. The GPU
+// side is left out: under a software rasteriser it says nothing about a phone.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "../CountingAllocator.h"
+#include "app/Autoplay.h"
+#include "app/GameSession.h"
 #include "app/desktop/DesktopWindow.h"
+#include "cars/CarsCannon.h"
+#include "flow/GameManager.h"
+#include "flow/LevelManager.h"
+#include "platform/core/Clock.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
 #include "platform/desktop/Renderer.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Material.h"
@@ -19,6 +30,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/Sprite.h"
+#include "platform/store/ObscuredPrefs.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
@@ -129,5 +141,112 @@ void BM_RenderFrame(benchmark::State& state) {
     RenderSettings::Reset();
 }
 BENCHMARK(BM_RenderFrame)->Arg(500)->Unit(benchmark::kMicrosecond);
+
+// The game headless on a fresh data folder, the bot at the controls, drawn by the renderer of a window.
+struct Game {
+    Game() : autoplay(0, &out) {
+        dir = std::filesystem::temp_directory_path() / "brivo_renderer_bench";
+        std::filesystem::remove_all(dir);
+        app::Options options;
+        options.headless = true;
+        options.dataDir = dir.string();
+        options.width = kWidth;
+        options.height = kHeight;
+        session = std::make_unique<app::GameSession>(options, std::make_unique<SimulatedClock>());
+        std::string error;
+        if (session->Init(error))
+            Log::Error("bench: " + error);
+    }
+    ~Game() {
+        session.reset();
+        std::filesystem::remove_all(dir);
+    }
+    void Step() {
+        session->engine().simulatedClock()->Advance(1.0 / 60.0);
+        autoplay.BeforeFrame(session->engine());
+        session->Step();
+    }
+    // Steps until `level` (0-based) runs with a few cars parked.
+    bool PlayUntilCarsPark(int level, int maxFrames) {
+        for (int i = 0; i < maxFrames; ++i) {
+            Step();
+            const Brivo::GameManager* game = Brivo::GameManager::Instance();
+            const Brivo::CarsCannon* cannon = Brivo::CarsCannon::Instance();
+            const Brivo::LevelManager* levels = Brivo::LevelManager::Instance();
+            if (game && cannon && levels && levels->isLevelLoaded && !levels->loadingLevel &&
+                Brivo::LevelManager::currentLevelID() == level && game->gameIsRunning &&
+                cannon->parkedCars >= 3)
+                return true;
+        }
+        return false;
+    }
+
+    std::ostringstream out;
+    app::Autoplay autoplay;
+    std::filesystem::path dir;
+    std::unique_ptr<app::GameSession> session;
+};
+
+// Level 30 in play: four platforms with their trains, a full queue, cars driving and parking.
+void BM_RenderLevel30InPlay(benchmark::State& state) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) {
+        state.SkipWithError("no display (run under xvfb-run)");
+        return;
+    }
+    app::DesktopWindow window;
+    std::string error;
+    if (!window.Open("Brivo renderer bench", kWidth, kHeight, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    auto renderer = Renderer::Create(window.gles(), Renderer::DefaultFontPath(), &error);
+    if (!renderer) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    Log::SetStderrEnabled(false);
+    Game g;
+    g.PlayUntilCarsPark(0, 600);
+    ObscuredPrefs::SetInt("currentLevelID", 29);
+    Brivo::LevelManager::Instance()->ReloadLevel();
+    if (!g.PlayUntilCarsPark(29, 60 * 30)) {
+        state.SkipWithError("level 30 did not get going");
+        return;
+    }
+    // Two seconds of play drawn first: the level's meshes are uploaded, its shader variants compiled, and a
+    // software driver has built its code for every state the frames use.
+    for (int i = 0; i < 120; ++i) {
+        g.Step();
+        renderer->Render(kWidth, kHeight);
+        window.Swap();
+    }
+
+    long allocations = 0;
+    int mostDrawCalls = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        g.Step();
+        state.ResumeTiming();
+        const long before = bench::Allocations();
+        renderer->Render(kWidth, kHeight);
+        allocations += bench::Allocations() - before;
+        mostDrawCalls = std::max(mostDrawCalls, renderer->stats().drawCalls);
+        state.PauseTiming();
+        window.Swap();
+        state.ResumeTiming();
+    }
+    const Renderer::Stats& stats = renderer->stats();
+    state.counters["draw_calls"] = stats.drawCalls;
+    state.counters["most_draw_calls"] = mostDrawCalls;
+    state.counters["instances"] = stats.meshInstances;
+    state.counters["quads"] = stats.quads;
+    state.counters["shader_variants"] = stats.shaderVariants;
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(allocations) / static_cast<double>(state.iterations());
+    state.SetLabel(window.description());
+    Log::SetStderrEnabled(true);
+}
+BENCHMARK(BM_RenderLevel30InPlay)->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

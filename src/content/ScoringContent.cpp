@@ -182,8 +182,10 @@ GameObject* BuildCoin(Transform* parent) {
 
     GameObject* model = GameObject::Create("fbxTrans", root->transform());
     model->transform()->SetLocalPosition({0, kCoinModelHeight, 0});
-    CoinModel("x1", model->transform(), CoinMesh(false), coinMaterial, whiteMaterial, 1.6f);
-    CoinModel("x10", model->transform(), CoinMesh(true), coinMaterial, whiteMaterial, 2.3f);
+    // One mesh of each for every coin, so that all coins draw in one call.
+    static const auto one = CoinMesh(false), ten = CoinMesh(true);
+    CoinModel("x1", model->transform(), one, coinMaterial, whiteMaterial, 1.6f);
+    CoinModel("x10", model->transform(), ten, coinMaterial, whiteMaterial, 2.3f);
 
     GameObject* text = GameObject::Create("txtTrans", root->transform());
     text->transform()->SetLocalPosition({0, kCoinTextHeight, 0});

@@ -28,6 +28,7 @@ struct GoodCase {
     std::optional<PrefsCommand> prefs = {};
     std::optional<LayoutCommand> layout = {};
     std::optional<ServeCommand> serve = {};
+    std::optional<GalleryCommand> gallery = {};
 };
 
 void PrintTo(const GoodCase& c, std::ostream* os) {
@@ -49,6 +50,7 @@ TEST_P(CommandLineGood, FillsExactlyTheGivenFields) {
     EXPECT_EQ(r.prefs, c.prefs);
     EXPECT_EQ(r.layout, c.layout);
     EXPECT_EQ(r.serve, c.serve);
+    EXPECT_EQ(r.gallery, c.gallery);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -139,7 +141,14 @@ INSTANTIATE_TEST_SUITE_P(
                  [](Options& o) { o.dataDir = "D"; },
                  {},
                  {},
-                 ServeCommand{ServeCommand::kDefaultPort, "", {}, true}}));
+                 ServeCommand{ServeCommand::kDefaultPort, "", {}, true}},
+        GoodCase{"gallery --out pics", {}, {}, {}, {}, GalleryCommand{"pics"}},
+        GoodCase{"--out=a/b gallery --data-dir D",
+                 [](Options& o) { o.dataDir = "D"; },
+                 {},
+                 {},
+                 {},
+                 GalleryCommand{"a/b"}}));
 
 struct BadCase {
     std::string line;
@@ -161,6 +170,7 @@ TEST_P(CommandLineBad, FailsWithUsageExitAndOneLineNamingTheProblem) {
     EXPECT_EQ(r.error.find('\n'), std::string::npos) << r.error;
     EXPECT_FALSE(r.prefs.has_value());
     EXPECT_FALSE(r.layout.has_value());
+    EXPECT_FALSE(r.gallery.has_value());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -208,7 +218,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"serve --fault slow:-1", "--fault"}, BadCase{"serve --fault slow:1e9", "--fault"},
         BadCase{"serve --dump-stats --fault 500", "cannot be used with --dump-stats"},
         BadCase{"serve now", "'now'"}, BadCase{"serve --levels 2", "--levels"},
-        BadCase{"prefs list --settings s.json", "--settings is only for 'serve'"}));
+        BadCase{"prefs list --settings s.json", "--settings is only for 'serve'"},
+        BadCase{"gallery", "'gallery' needs --out"}, BadCase{"gallery --out", "--out"},
+        BadCase{"gallery --out d more", "'more'"}, BadCase{"--out d", "--out is only for 'gallery'"},
+        BadCase{"gallery --out d --headless", "--headless"},
+        BadCase{"gallery --out d --levels 3", "--levels"}));
 
 TEST(CommandLine, HelpAndVersionAnswerEvenWhenTheRestIsWrong) {
     struct Case {
@@ -248,10 +262,14 @@ TEST(CommandLine, UsageDocumentsEveryOptionAndCommand) {
           "--json",       "prefs list", "get KEY",  "set KEY VALUE", "reset",      "layout",
           "--services",   "--offline",  "serve",    "--port",        "--settings", "--fault",
           "--dump-stats", "--date"}) {
-        EXPECT_NE(usage.find(word), std::string::npos) << word;
+         {"--headless",    "--data-dir", "--config",   "--seed",   "--dt",         "--frames",   "--seconds",
+          "--script",      "--trace",    "--autoplay", "--levels", "--screenshot", "--width",    "--height",
+          "--help",        "--version",  "--obscured", "--level ", "--json",       "prefs list", "get KEY",
+          "set KEY VALUE", "reset",      "layout",     "gallery",  "--out"}) {
+             EXPECT_NE(usage.find(word), std::string::npos) << word;
+         }
+         EXPECT_EQ(UsageHint().find('\n'), std::string::npos);
     }
-    EXPECT_EQ(UsageHint().find('\n'), std::string::npos);
-}
 
 }  // namespace
 }  // namespace app

@@ -1,8 +1,11 @@
 // The core loop through the headless runner and its trace: start-up timing, a held touch that fills the
-// first platform and moves on, a shot into a passing train, and the autoplay bot.
+// first platform and moves on, a shot into a passing train, the autoplay bot, and the fireworks of each
+// finished platform.
 #include <gtest/gtest.h>
+
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -157,6 +160,22 @@ TEST(CarsScenario, AutoplayPlaysTenLevelsAndPrintsALineForEach) {
         EXPECT_EQ(level, i + 1);
         EXPECT_NE(lines[static_cast<std::size_t>(i)].find("result win"), std::string::npos);
     }
+}
+
+TEST(CarsScenario, EveryFinishedPlatformFiresItsFireworksWithTheSoundOfItsChunk) {
+    ScratchDir dir("cars_fireworks");
+    RunResult r = RunBrivo(
+        {"--headless", "--data-dir", "d", "--autoplay", "--levels", "1", "--trace", "t.jsonl"}, dir.path());
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    // Volumes in hundredths.
+    std::vector<std::pair<std::string, long>> bangs;
+    for (const json& l : Trace(dir))
+        if (l["ev"] == "sound" && l["clip"].get<std::string>().rfind("fireworks", 0) == 0)
+            bangs.emplace_back(l["clip"], std::lround(l["volume"].get<double>() * 100));
+    // Platforms 1 to 3 as their cars leave, the fourth as the level is won (the chunk is then past 2).
+    const std::vector<std::pair<std::string, long>> expected{
+        {"fireworks1", 80}, {"fireworks2", 100}, {"fireworks1", 80}, {"fireworks2", 100}};
+    EXPECT_EQ(bangs, expected);
 }
 
 }  // namespace

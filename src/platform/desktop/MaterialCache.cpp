@@ -18,7 +18,8 @@ float FloatOr(const Material& m, const char* name, float fallback) {
 
 }  // namespace
 
-MaterialCache::MaterialCache() {
+MaterialCache::MaterialCache() : table_(kTableSize) {
+    bindings_.reserve(kMaxBindings);
     bindings_.emplace_back();
     none_.keywords = UniversalShader::KeywordsOf(nullptr);
 }
@@ -77,13 +78,24 @@ std::uint32_t MaterialCache::Intern(Binding binding) {
 const MaterialCache::State& MaterialCache::Get(const Material* material) {
     if (!material)
         return none_;
-    // Entries of materials that are gone stay until their address is reused (the version tells them
-    // apart); a long session that makes and drops many starts afresh now and then.
-    if (states_.size() >= kMaxStates && !states_.count(material))
-        states_.clear();
-    auto [it, added] = states_.try_emplace(material);
-    State& s = it->second;
-    if (!added && s.version == material->version())
+    // Open addressing by the material's address. Entries of materials that are gone stay until their
+    // address is reused (the version tells them apart).
+    std::size_t i = (reinterpret_cast<std::uintptr_t>(material) >> 4) * 0x9E3779B97F4A7C15ull % kTableSize;
+    while (table_[i].material && table_[i].material != material)
+        i = (i + 1) % kTableSize;
+    if (!table_[i].material) {
+        if (used_ >= kTableSize * 3 / 4) {
+            for (Slot& slot : table_)
+                slot.material = nullptr;
+            used_ = 0;
+            return Get(material);
+        }
+        table_[i].material = material;
+        table_[i].state.version = 0;
+        ++used_;
+    }
+    State& s = table_[i].state;
+    if (s.version == material->version())
         return s;
     s = State{};
     s.version = material->version();

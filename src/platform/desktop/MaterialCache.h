@@ -1,7 +1,8 @@
 // What each material asks of the mesh pass, worked out once per material version: the universal shader's
 // keyword set, the blend state, the textures it binds, its queue and its surface (smoothness, specular
 // strength, reflectivity, emission), which travels per instance so that materials differing only in those
-// share one draw. Looked up by material every frame without allocating; a new material adds an entry.
+// share one draw. Looked up by material every frame in a table made once, so that neither a lookup nor a
+// material seen for the first time allocates.
 //
 // Material properties read besides the keywords: "_SrcBlend", "_DstBlend" (the blend factors in the
 // platform's numbering: 0 zero, 1 one, 2 destination colour, 3 source colour, 4 one minus destination
@@ -15,7 +16,6 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/desktop/TextureCache.h"
@@ -31,7 +31,8 @@ class MaterialCache {
     static constexpr std::uint32_t kOpaqueBlend = 1u | (0u << 4) | (1u << 8);
     static constexpr std::uint32_t kAlphaBlend = 5u | (10u << 4);
     static constexpr int kMaxBindings = 256;
-    static constexpr std::size_t kMaxStates = 8192;
+    // Slots of the table; past three quarters full it starts afresh.
+    static constexpr std::size_t kTableSize = 8192;
 
     struct State {
         std::uint64_t version = 0;
@@ -54,7 +55,7 @@ class MaterialCache {
     // The state of a material (a default one for null).
     const State& Get(const Material* material);
     const Binding& binding(std::uint32_t index) const { return bindings_[index]; }
-    std::size_t size() const { return states_.size(); }
+    std::size_t size() const { return used_; }
 
     static std::uint32_t PackBlend(int source, int destination, bool depthWrite);
     static int SourceFactor(std::uint32_t blend) { return static_cast<int>(blend & 15u); }
@@ -68,7 +69,12 @@ class MaterialCache {
     std::uint32_t Intern(Binding binding);
 
     TextureCache textures_;
-    std::unordered_map<const Material*, State> states_;
+    struct Slot {
+        const Material* material = nullptr;
+        State state;
+    };
+    std::vector<Slot> table_;
+    std::size_t used_ = 0;
     std::vector<Binding> bindings_;
     State none_;
 };

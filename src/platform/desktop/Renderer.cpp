@@ -62,6 +62,9 @@ constexpr float kGlyphEdge = 0.5f;
 constexpr float kBoldEdge = 0.42f;
 constexpr float kOutlineEdge = 0.28f;
 
+constexpr std::size_t kReservedInstances = 8192;
+constexpr int kReservedQuads = 16384;
+
 std::uint8_t ToByte(float v) {
     if (!(v > 0))
         return 0;
@@ -134,10 +137,11 @@ float Determinant3(const Matrix4x4& m) {
 }
 
 // Sort key of a mesh draw: queue, then opaque before blended, then shader variant, blend state, texture set,
-// mirroring and mesh, so that equal draws are neighbours and become one instanced call.
+// mesh and mirroring, so that equal draws are neighbours and become one instanced call. Mirrored instances of
+// a mesh follow its plain ones and join their call (see DrawMeshes).
 constexpr int kQueueShift = 48, kBlendedBit = 47, kKeywordShift = 33, kBlendShift = 24, kBindingShift = 16,
-              kMirroredBit = 15;
-constexpr std::uint64_t kMeshIndexMask = (1u << kMirroredBit) - 1;
+              kMeshShift = 1;
+constexpr std::uint64_t kMeshIndexMask = (1u << (kBindingShift - kMeshShift)) - 1, kMirroredBit = 1;
 static_assert(UniversalShader::kKeywordBits == kBlendedBit - kKeywordShift, "keywords fill their field");
 
 }  // namespace
@@ -159,6 +163,9 @@ struct Renderer::Impl {
     GLuint instanceBuffer = 0, shapeArray = 0, shapeBuffer = 0, quadIndexBuffer = 0, emptyArray = 0;
     GLuint fontTexture = 0;
     int quadIndexCapacity = 0;
+    // Bytes the instance and shape buffers hold; they only grow, so that a frame never makes the driver
+    // find new storage.
+    std::size_t instanceCapacity = 0, shapeCapacity = 0;
     Stats stats;
     std::string overlay;
     std::string notice;
@@ -214,6 +221,11 @@ struct Renderer::Impl {
     void DrawMeshes();
     void DrawShapes(int firstQuad, int quadCount, const Matrix4x4& matrix, bool world);
     void UploadShapes();
+    // Makes the index buffer of the shape array (bound) hold at least `quads` quads.
+    void ReserveQuadIndices(int quads);
+    // Writes `bytes` to the start of the bound array buffer, growing it (to twice what is needed) first when
+    // it is too small.
+    static void Upload(std::size_t& capacity, const void* data, std::size_t bytes);
     void SetFog(const Shaders::Common& program, bool enabled) const;
     UniversalShader::Program* UseVariant(std::uint32_t keywords);
     void SetFrameUniforms(UniversalShader::Program& program);
@@ -267,6 +279,22 @@ bool Renderer::Impl::Init(const std::string& fontPath, std::string* error) {
     glBindVertexArray(0);
 
     LoadFont(fontPath);
+    // Room for a busy frame from the start, so that play never grows a list: level 30 draws about a
+    // thousand instances and as many quads.
+    meshItems.reserve(kReservedInstances);
+    instances.reserve(kReservedInstances * MeshCache::kInstanceFloats);
+    sortedInstances.reserve(kReservedInstances * MeshCache::kInstanceFloats);
+    shapes.reserve(kReservedQuads * 4);
+    glyphs.reserve(1024);
+    uiItems.reserve(1024);
+    worldItems.reserve(kReservedInstances);
+    glBindVertexArray(shapeArray);
+    ReserveQuadIndices(kReservedQuads);
+    glBindBuffer(GL_ARRAY_BUFFER, shapeBuffer);
+    Upload(shapeCapacity, nullptr, kReservedQuads * 4 * sizeof(ShapeVertex));
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+    Upload(instanceCapacity, nullptr, kReservedInstances * MeshCache::kInstanceFloats * sizeof(float));
+    glBindVertexArray(0);
     glGenTextures(1, &fontTexture);
     glBindTexture(GL_TEXTURE_2D, fontTexture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -431,7 +459,7 @@ void Renderer::Impl::AddMeshPart(const Mesh& mesh, const Material* material, con
                               (std::uint64_t(state.keywords) << kKeywordShift) |
                               (std::uint64_t(blend) << kBlendShift) |
                               (std::uint64_t(state.binding) << kBindingShift) |
-                              (std::uint64_t(mirrored) << kMirroredBit) | (entry->index & kMeshIndexMask);
+                              ((entry->index & kMeshIndexMask) << kMeshShift) | (mirrored ? kMirroredBit : 0);
     meshItems.push_back({key, entry, instance});
 }
 
@@ -856,8 +884,7 @@ void Renderer::Impl::DrawMeshes() {
         sortedInstances.insert(sortedInstances.end(), from, from + MeshCache::kInstanceFloats);
     }
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sortedInstances.size() * sizeof(float)),
-                 sortedInstances.data(), GL_STREAM_DRAW);
+    Upload(instanceCapacity, sortedInstances.data(), sortedInstances.size() * sizeof(float));
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -869,12 +896,13 @@ void Renderer::Impl::DrawMeshes() {
     for (std::size_t first = 0; first < meshItems.size();) {
         const std::uint64_t key = meshItems[first].key;
         std::size_t last = first + 1;
-        while (last < meshItems.size() && meshItems[last].key == key)
+        while (last < meshItems.size() && (meshItems[last].key | kMirroredBit) == (key | kMirroredBit))
             ++last;
+        const bool someMirrored = (meshItems[last - 1].key & kMirroredBit) != 0;
+        const bool allMirrored = (key & kMirroredBit) != 0;
         const std::uint64_t keywords = (key >> kKeywordShift) & ((1u << UniversalShader::kKeywordBits) - 1);
         const std::uint64_t binding = (key >> kBindingShift) & 0xFF;
         const std::uint64_t blend = (key >> kBlendShift) & 0x1FF;
-        const bool mirrored = (key >> kMirroredBit) & 1;
         bool programChanged = false;
         if (keywords != currentKeywords) {
             program = UseVariant(static_cast<std::uint32_t>(keywords));
@@ -915,8 +943,14 @@ void Renderer::Impl::DrawMeshes() {
             currentBlend = blend;
         }
         // The game's world is left-handed: outward faces wind clockwise once the view matrix has flipped Z,
-        // and a mirrored object turns them around.
-        glFrontFace(mirrored ? GL_CCW : GL_CW);
+        // and a mirrored object turns them around. A call with both kinds draws both faces instead of
+        // splitting in two.
+        if (someMirrored && !allMirrored) {
+            glDisable(GL_CULL_FACE);
+        } else {
+            glEnable(GL_CULL_FACE);
+            glFrontFace(allMirrored ? GL_CCW : GL_CW);
+        }
         const MeshCache::Entry& entry = *meshItems[first].entry;
         meshes->BindInstances(entry, static_cast<int>(first));
         glDrawElementsInstanced(GL_TRIANGLES, entry.indexCount, GL_UNSIGNED_INT, nullptr,
@@ -927,26 +961,38 @@ void Renderer::Impl::DrawMeshes() {
     }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+    glEnable(GL_CULL_FACE);
     glFrontFace(GL_CCW);
     stats.shaderVariants = universal->compiledCount();
 }
 
+void Renderer::Impl::Upload(std::size_t& capacity, const void* data, std::size_t bytes) {
+    if (bytes > capacity) {
+        capacity = std::max<std::size_t>(bytes * 2, 64 * 1024);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity), nullptr, GL_DYNAMIC_DRAW);
+    }
+    if (bytes > 0 && data)
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data);
+}
+
+void Renderer::Impl::ReserveQuadIndices(int quads) {
+    if (quads <= quadIndexCapacity)
+        return;
+    quadIndexCapacity = std::max(quads, quadIndexCapacity * 2);
+    std::vector<std::uint32_t> indices;
+    indices.reserve(static_cast<std::size_t>(quadIndexCapacity) * 6);
+    for (std::uint32_t q = 0; q < static_cast<std::uint32_t>(quadIndexCapacity); ++q)
+        indices.insert(indices.end(), {q * 4, q * 4 + 1, q * 4 + 2, q * 4, q * 4 + 2, q * 4 + 3});
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIndexBuffer);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
+                 indices.data(), GL_STATIC_DRAW);
+}
+
 void Renderer::Impl::UploadShapes() {
     glBindVertexArray(shapeArray);
-    const int quads = static_cast<int>(shapes.size() / 4);
-    if (quads > quadIndexCapacity) {
-        quadIndexCapacity = std::max(quads, quadIndexCapacity * 2);
-        std::vector<std::uint32_t> indices;
-        indices.reserve(static_cast<std::size_t>(quadIndexCapacity) * 6);
-        for (std::uint32_t q = 0; q < static_cast<std::uint32_t>(quadIndexCapacity); ++q)
-            indices.insert(indices.end(), {q * 4, q * 4 + 1, q * 4 + 2, q * 4, q * 4 + 2, q * 4 + 3});
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIndexBuffer);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
-                     indices.data(), GL_STATIC_DRAW);
-    }
+    ReserveQuadIndices(static_cast<int>(shapes.size() / 4));
     glBindBuffer(GL_ARRAY_BUFFER, shapeBuffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(shapes.size() * sizeof(ShapeVertex)), shapes.data(),
-                 GL_STREAM_DRAW);
+    Upload(shapeCapacity, shapes.data(), shapes.size() * sizeof(ShapeVertex));
 }
 
 void Renderer::Impl::DrawShapes(int firstQuad, int quadCount, const Matrix4x4& matrix, bool world) {
