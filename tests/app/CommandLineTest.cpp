@@ -261,15 +261,11 @@ TEST(CommandLine, UsageDocumentsEveryOptionAndCommand) {
           "--width",      "--height",   "--help",   "--version",     "--obscured", "--level ",
           "--json",       "prefs list", "get KEY",  "set KEY VALUE", "reset",      "layout",
           "--services",   "--offline",  "serve",    "--port",        "--settings", "--fault",
-          "--dump-stats", "--date"}) {
-         {"--headless",    "--data-dir", "--config",   "--seed",   "--dt",         "--frames",   "--seconds",
-          "--script",      "--trace",    "--autoplay", "--levels", "--screenshot", "--width",    "--height",
-          "--help",        "--version",  "--obscured", "--level ", "--json",       "prefs list", "get KEY",
-          "set KEY VALUE", "reset",      "layout",     "gallery",  "--out"}) {
-             EXPECT_NE(usage.find(word), std::string::npos) << word;
-         }
-         EXPECT_EQ(UsageHint().find('\n'), std::string::npos);
+          "--dump-stats", "--date",     "gallery",  "--out"}) {
+        EXPECT_NE(usage.find(word), std::string::npos) << word;
     }
+    EXPECT_EQ(UsageHint().find('\n'), std::string::npos);
+}
 
 }  // namespace
 }  // namespace app
