@@ -3,7 +3,7 @@
 set -euo pipefail
 
 BRIVO_PACKAGES=(cmake ninja-build g++ pkg-config libsdl2-dev libepoxy-dev libopenal-dev libbullet-dev
-  nlohmann-json3-dev libcurl4-openssl-dev libsqlite3-dev libspdlog-dev libstb-dev libglm-dev libcpp-httplib-dev
+  nlohmann-json3-dev libcurl4-openssl-dev libsqlite3-dev libspdlog-dev libstb-dev libglm-dev libcpp-httplib-dev libssl-dev
   fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev)
 
 brivo_install_packages() {
