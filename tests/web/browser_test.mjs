@@ -270,9 +270,37 @@ test("the page fetches its settings from the services server", { timeout: 120000
     assert.equal(report.settings, "applied", `settings: ${report.error}`);
     assert.ok(report.entries > 0, "the server's settings were stored");
     await waitFor(page, "main menu", atMainMenu, kMenuTimeoutMs);
+    // The statistics login is a POST with a body, through the same fetch.
+    const logged = await waitFor(page, "the statistics login",
+      (s) => s.web.services.statisticsSent + s.web.services.statisticsFailed > 0, kMenuTimeoutMs);
+    assert.equal(logged.web.services.statisticsFailed, 0);
     assert.equal(lines.filter((l) => l.includes("no settings host")).length, 0);
-    t.diagnostic(`${report.entries} settings fetched through the page's fetch`);
+    t.diagnostic(`${report.entries} settings fetched and ${logged.web.services.statisticsSent} statistics sent ` +
+      "through the page's fetch");
     assert.deepEqual(problems, []);
+  } finally {
+    await context.close();
+  }
+});
+
+test("a settings host that does not answer leaves the game playing without ads", { timeout: 120000 }, async () => {
+  const { context, page, problems } = await openPhone();
+  try {
+    // A port that was just free: nothing listens there.
+    const probe = http.createServer();
+    await new Promise((resolve) => probe.listen(0, "127.0.0.1", resolve));
+    const deadPort = probe.address().port;
+    await new Promise((resolve) => probe.close(resolve));
+    await page.goto(`${origin}/brivo.html?services=${encodeURIComponent(`http://127.0.0.1:${deadPort}`)}`);
+    const failed = await waitFor(page, "the settings request to fail",
+      (s) => s.web && s.web.services && s.web.services.settings !== "pending", kMenuTimeoutMs);
+    assert.equal(failed.web.services.settings, "failed");
+    await waitFor(page, "main menu", atMainMenu, kMenuTimeoutMs);
+    // The browser names the refused address, and the game says it plays without ads; nothing else goes wrong.
+    const expected = [`127.0.0.1:${deadPort}`, "ERR_CONNECTION_REFUSED", "settings request failed"];
+    const unexpected = problems.filter((p) => !expected.some((e) => p.includes(e)));
+    assert.deepEqual(unexpected, []);
+    assert.ok(problems.some((p) => p.includes("settings request failed")), "the failure is said");
   } finally {
     await context.close();
   }
