@@ -24,8 +24,11 @@ endforeach()
 
 add_library(brivo_web_sqlite STATIC ${BRIVO_WEB_DEPS}/sqlite/sqlite3.c)
 target_include_directories(brivo_web_sqlite SYSTEM PUBLIC ${BRIVO_WEB_DEPS}/sqlite)
-# One connection on one thread; exclusive locking keeps the WAL index in memory instead of a shared mapping.
+# One connection on one thread; exclusive locking keeps the WAL index in memory instead of a shared mapping. The
+# page copies every changed file whole to IndexedDB at each commit, and a page is closed without closing the
+# store, so the WAL is checkpointed early and kept short (16 pages, 64 KB) rather than growing to 4 MB.
 target_compile_definitions(brivo_web_sqlite PRIVATE SQLITE_THREADSAFE=0 SQLITE_DEFAULT_LOCKING_MODE=1
+  SQLITE_DEFAULT_WAL_AUTOCHECKPOINT=16 SQLITE_DEFAULT_JOURNAL_SIZE_LIMIT=65536
   SQLITE_OMIT_LOAD_EXTENSION SQLITE_OMIT_DEPRECATED SQLITE_DQS=0 SQLITE_DEFAULT_MEMSTATUS=0
   SQLITE_OMIT_SHARED_CACHE SQLITE_OMIT_PROGRESS_CALLBACK SQLITE_OMIT_AUTHORIZATION)
 # Sized for space: the store commits a few times a level, and -Os halves SQLite's compile time and wasm.

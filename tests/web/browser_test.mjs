@@ -239,6 +239,10 @@ test("the level reached survives a reload", { timeout: 240000 }, async (t) => {
       (s) => s.web && s.web.ended && s.web.flushesStarted > 0 && !s.web.flushRunning && !s.web.storageBehind,
       kBotTimeoutMs);
     assert.equal(played.web.flushesFailed, 0);
+    // Every changed file is copied whole at each commit: the store and its log stay small.
+    for (const [name, size] of Object.entries(played.web.storageFiles))
+      assert.ok(size <= 256 * 1024, `${name} keeps ${size} bytes in the browser's storage`);
+    assert.ok("brivo.db" in played.web.storageFiles, "the store is in the browser's storage");
 
     await page.goto(`${origin}/brivo.html`);
     const again = await waitFor(page, "main menu after the reload", atMainMenu, kMenuTimeoutMs);
@@ -248,7 +252,8 @@ test("the level reached survives a reload", { timeout: 240000 }, async (t) => {
     await page.reload();
     const twice = await waitFor(page, "main menu after another reload", atMainMenu, kMenuTimeoutMs);
     assert.deepEqual([twice.level, twice.coinsValue], [again.level, again.coinsValue]);
-    t.diagnostic(`after the bot: level ${again.level}, ${again.coinsValue} coins kept`);
+    t.diagnostic(`after the bot: level ${again.level}, ${again.coinsValue} coins kept; stored files ` +
+      JSON.stringify(played.web.storageFiles));
     assert.deepEqual(problems, []);
   } finally {
     await context.close();

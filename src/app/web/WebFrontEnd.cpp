@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -227,6 +228,7 @@ class WebApp {
             .Add("pixelHeight", layout_.pixelHeight);
         if (services_)
             web.Add("services", services_->Fields());
+        web.Add("storageFiles", StoredFiles());
         fields.Add("web", std::move(web));
         return ToJsonText(fields);
     }
@@ -238,6 +240,19 @@ class WebApp {
     }
 
   private:
+    // The files the page keeps in the browser's storage and their sizes: each is copied whole at every
+    // commit.
+    static TraceFields StoredFiles() {
+        TraceFields files;
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(kDataFolder, ec)) {
+            std::error_code sizeError;
+            const auto size = entry.is_regular_file(sizeError) ? entry.file_size(sizeError) : 0;
+            files.Add(entry.path().filename().string(), static_cast<long long>(sizeError ? 0 : size));
+        }
+        return files;
+    }
+
     static void Fail(const std::string& text) {
         engine::Log::Error("brivo: " + text);
         brivo_page_failed(text.c_str());
