@@ -3,6 +3,7 @@
 #include "content/BlobShadow.h"
 #include "content/CollisionLayers.h"
 #include "content/Materials.h"
+#include "content/Shapes.h"
 
 #include <array>
 #include <memory>
@@ -33,7 +34,7 @@ namespace {
 // Body-local axes: the nose points along +X (the body's rest yaw of -90 turns it to the car's forward).
 // Common skins pay single coins, rare ones double, legendary ones triple.
 const std::array<CarSkin, 24> kSkins{{
-    {"Coral Hatch", 0xF28482, 4.0f, 2.1f, 0.9f, 2.0f, 0.8f, -0.3f, 0.42f, false, 1, 0xFFF4EC, kTwoTone},
+    {"Coral Hatch", 0xF28482, 4.0f, 2.1f, 0.9f, 2.0f, 0.8f, -0.3f, 0.42f, false, 1, 0xFFF4EC, kRoofRack},
     {"Sky Sedan", 0x84A5F2, 4.4f, 2.1f, 0.8f, 2.2f, 0.75f, -0.2f, 0.42f, false, 1, 0xFFFFFF, kChrome},
     {"Mint Wagon", 0x7FC8A9, 4.5f, 2.1f, 0.85f, 2.8f, 0.8f, -0.5f, 0.42f, false, 1, 0x3F4A5A, kRoofRack},
     {"Butter Van", 0xF2C46D, 4.3f, 2.2f, 1.0f, 3.1f, 1.1f, -0.4f, 0.44f, false, 1, 0xFFFFFF, kTwoTone},
@@ -100,7 +101,8 @@ const CarMaterials& Materials() {
         c.chrome = MakeMaterial("CarChrome", Color::Hex(0xE2E6EE), Glossy(0.8f));
         c.trim = MakeMaterial("CarTrim", Color::Hex(0x3A3C46), Matte());
         c.seat = MakeMaterial("CarSeat", Color::Hex(0x4A3B36), Matte());
-        Surface lamp = Glossy(0);
+        // Lamps light themselves; a matte surface keeps them in the matte parts' draw.
+        Surface lamp = Matte();
         lamp.emission = 0.9f;
         c.headlight = MakeMaterial("CarHeadlight", Color::Hex(0xFFF6D5), lamp);
         c.signLamp = MakeMaterial("CarSignLamp", Color::Hex(0xFFE9A8), lamp);
@@ -126,12 +128,6 @@ GameObject* Part(const std::string& name, Transform* parent, const std::shared_p
     return go;
 }
 
-// Cabins taper toward the roof, more front to back than side to side: the windscreen leans back.
-const std::shared_ptr<const Mesh>& CabinMesh() {
-    static const auto mesh = Mesh::TaperedBox(0.7f, 0.86f);
-    return mesh;
-}
-
 // The parts above the shell, in body units (nose along +X, right along +Z).
 void BuildTop(const CarSkin& s, std::size_t id, Transform* top, float shellY) {
     const CarMaterials& m = Materials();
@@ -145,7 +141,7 @@ void BuildTop(const CarSkin& s, std::size_t id, Transform* top, float shellY) {
         Part("Windscreen", top, CabinMesh(), m.glass, {screenX, shellTop + 0.25f, 0},
              {0.35f, 0.5f, s.width * 0.84f}, {0, 0, 25});
         for (float side : {-1.0f, 1.0f})
-            Part("Seat", top, Mesh::BeveledBox(0.25f), m.seat,
+            Part("Seat", top, SoftBox(), m.seat,
                  {s.cabinOffset - 0.1f, shellTop + 0.25f, side * s.width * 0.2f},
                  {0.6f, 0.5f, s.width * 0.3f});
         if (s.extras & kRollBar)
@@ -166,7 +162,7 @@ void BuildTop(const CarSkin& s, std::size_t id, Transform* top, float shellY) {
             Part("Pillar", top, Mesh::Box(), m.paint[id], {s.cabinOffset + along, cabinY, 0},
                  {0.16f, s.cabinHeight * 0.96f, s.width * 0.8f});
         }
-        Part("Roof", top, Mesh::BeveledBox(0.3f), roofPaint, {s.cabinOffset, roofY - 0.02f, 0},
+        Part("Roof", top, RoundedBox(), roofPaint, {s.cabinOffset, roofY - 0.02f, 0},
              {s.cabinLength * 0.74f, 0.16f, s.width * 0.76f});
     }
     if (s.extras & kStripes) {
@@ -183,14 +179,13 @@ void BuildTop(const CarSkin& s, std::size_t id, Transform* top, float shellY) {
     }
     if (s.extras & kSpoiler) {
         const float x = -s.length * 0.5f + 0.3f;
-        Part("Wing", top, Mesh::BeveledBox(0.3f), m.accent[id], {x, shellTop + 0.42f, 0},
-             {0.45f, 0.08f, s.width * 0.94f});
+        Part("Wing", top, SoftBox(), m.accent[id], {x, shellTop + 0.42f, 0}, {0.45f, 0.08f, s.width * 0.94f});
         for (float side : {-1.0f, 1.0f})
             Part("WingPost", top, Mesh::Box(), m.trim, {x + 0.05f, shellTop + 0.2f, side * s.width * 0.32f},
                  {0.1f, 0.4f, 0.08f});
     }
     if (s.extras & kRoofSign)
-        Part("RoofSign", top, Mesh::BeveledBox(0.2f), m.signLamp, {s.cabinOffset, roofY + 0.2f, 0},
+        Part("RoofSign", top, RoundedBox(), m.signLamp, {s.cabinOffset, roofY + 0.2f, 0},
              {0.4f, 0.28f, 0.9f});
     if (s.extras & kRoofRack)
         for (float side : {-1.0f, 1.0f})
@@ -225,8 +220,8 @@ Brivo::CarBody* BuildBody(std::size_t id, Transform* body, Transform* disabledPa
     auto* carBody = variant->AddComponent<Brivo::CarBody>();
 
     const float shellY = kGround + s.wheelRadius + s.height * 0.5f - 0.15f;
-    GameObject* shell = Part("Shell", variant->transform(), Mesh::BeveledBox(0.16f), m.paint[id],
-                             {0, shellY, 0}, {s.length, s.height, s.width});
+    GameObject* shell = Part("Shell", variant->transform(), RoundedBox(), m.paint[id], {0, shellY, 0},
+                             {s.length, s.height, s.width});
     // Stop lights in shell units, on the tail.
     for (float side : {-1.0f, 1.0f})
         Part("Stoplight", shell->transform(), Mesh::Box(), m.stopLight, {-0.505f, 0.2f, side * 0.34f},
@@ -239,17 +234,22 @@ Brivo::CarBody* BuildBody(std::size_t id, Transform* body, Transform* disabledPa
     const auto& bumper = (s.extras & kChrome) ? m.chrome : m.trim;
     const float bumperY = shellY - s.height * 0.5f + 0.16f;
     for (float end : {-1.0f, 1.0f})
-        Part("Bumper", top->transform(), Mesh::BeveledBox(0.3f), bumper,
-             {end * (s.length * 0.5f + 0.02f), bumperY, 0}, {0.22f, 0.26f, s.width + 0.04f});
+        Part("Bumper", top->transform(), SoftBox(), bumper, {end * (s.length * 0.5f + 0.02f), bumperY, 0},
+             {0.22f, 0.26f, s.width + 0.04f});
     for (float side : {-1.0f, 1.0f})
         Part("Headlight", top->transform(), Mesh::Box(), m.headlight,
              {s.length * 0.5f + 0.01f, shellY + s.height * 0.12f, side * s.width * 0.32f},
              {0.06f, 0.2f, 0.38f});
-    if (s.extras & kBullBar)
-        Part("BullBar", top->transform(), Mesh::Box(), m.trim, {s.length * 0.5f + 0.2f, shellY, 0},
-             {0.1f, s.height * 0.8f, s.width * 0.7f});
+    if (s.extras & kBullBar) {
+        // Two uprights and a cross bar in front of the grille.
+        for (float side : {-1.0f, 1.0f})
+            Part("BullBar", top->transform(), Mesh::Box(), m.trim,
+                 {s.length * 0.5f + 0.2f, shellY, side * s.width * 0.3f}, {0.1f, s.height * 0.8f, 0.1f});
+        Part("BullBar", top->transform(), Mesh::Box(), m.trim,
+             {s.length * 0.5f + 0.2f, shellY + s.height * 0.25f, 0}, {0.1f, 0.1f, s.width * 0.7f});
+    }
     if (s.extras & kSpareWheel)
-        Part("SpareWheel", top->transform(), Mesh::Cylinder(14), m.tyre,
+        Part("SpareWheel", top->transform(), WheelMesh(), m.tyre,
              {-s.length * 0.5f - 0.14f, shellY + 0.1f, 0},
              {s.wheelRadius * 1.9f, 0.26f, s.wheelRadius * 1.9f}, {0, 0, 90});
 
@@ -260,7 +260,7 @@ Brivo::CarBody* BuildBody(std::size_t id, Transform* body, Transform* disabledPa
             // The wheel placement touches the ground, where its skid marks go; the tyre stands on it.
             GameObject* wheel = GameObject::Create("Wheel", variant->transform());
             wheel->transform()->SetLocalPosition({x, kGround, side * (s.width * 0.5f - 0.12f)});
-            Part("Tyre", wheel->transform(), Mesh::Cylinder(14), m.tyre, {0, s.wheelRadius, 0},
+            Part("Tyre", wheel->transform(), WheelMesh(), m.tyre, {0, s.wheelRadius, 0},
                  {s.wheelRadius * 2, 0.34f, s.wheelRadius * 2}, {90, 0, 0});
             Part("Hub", wheel->transform(), Mesh::Cylinder(10), hub, {0, s.wheelRadius, side * 0.04f},
                  {s.wheelRadius * 1.1f, 0.36f, s.wheelRadius * 1.1f}, {90, 0, 0});

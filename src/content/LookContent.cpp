@@ -38,8 +38,8 @@ const FallingBallColorManager::ColorSettings kColorSets[] = {
 
 // Fog from just past the platform in view, so that the next platforms and the land around fade into the
 // level's sky.
-constexpr float kFogStart = 60;
-constexpr float kFogEnd = 200;
+constexpr float kFogStart = 75;
+constexpr float kFogEnd = 230;
 
 constexpr Vector3 kLightDirection{0.5f, -0.78f, 0.36f};
 constexpr Color kLightColor{1.0f, 0.97f, 0.9f, 1};

@@ -8,6 +8,7 @@
 
 #include "content/CelebrationContent.h"
 #include "content/CollisionLayers.h"
+#include "content/Scenery.h"
 #include "content/TrackVisuals.h"
 #include "content/WorldPalette.h"
 #include "level/CarOrganizer.h"
@@ -308,6 +309,7 @@ GameObject* BuildPlatformPiece(Transform* parent) {
     Transform* p = platformObject->transform();
 
     BuildGround(p, platform);
+    BuildScenery(p);
     for (int rail = 0; rail < 3; ++rail)
         BuildRail(rail, p, platform);
     for (int rail = 0; rail < 3; ++rail)

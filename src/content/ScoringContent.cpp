@@ -165,7 +165,7 @@ GameObject* BuildCoin(Transform* parent) {
         gold.glossiness = 0.85f;
         gold.specular = 1.2f;
         gold.cube = kGoldWorldCube;
-        gold.emission = 0.18f;
+        gold.emission = 0.35f;
         gold.vertexColor = true;
         return MakeMaterial("Coin", Color::white(), gold);
     }();

@@ -134,13 +134,15 @@ void DefineTextures() {
         return Color(1, 1, 1, a * a * (3 - 2 * a));
     });
 
-    // A warm, bright sky with a sun and a darker ground below a pale horizon: gold reads as gold in it.
+    // A warm, bright little world with a sun: a gold coin seen from above mirrors mostly what lies below
+    // the horizon, so the ground is warm sand rather than shadow, and gold reads as gold from any side.
     Texture::DefineCube(kGoldWorldCube, 32, [](Vector3 d) {
         const Vector3 sun = Vector3{-0.5f, 0.75f, -0.45f}.normalized();
         const float glow = std::pow(std::max(0.0f, Vector3::Dot(d, sun)), 24.0f);
-        Color c = d.y >= 0 ? Color::Lerp(Color(1, 0.95f, 0.8f), Color(0.85f, 0.9f, 1.0f), d.y)
-                           : Color::Lerp(Color(0.9f, 0.8f, 0.6f), Color(0.35f, 0.28f, 0.2f), -d.y * 2);
-        c = c + Color(1, 1, 0.9f) * (glow * 2.0f);
+        const float band = std::exp(-d.y * d.y * 40.0f);
+        Color c = d.y >= 0 ? Color::Lerp(Color(1, 0.96f, 0.85f), Color(0.86f, 0.92f, 1.0f), d.y)
+                           : Color::Lerp(Color(1, 0.9f, 0.7f), Color(0.78f, 0.62f, 0.4f), -d.y);
+        c = c + Color(1, 1, 0.92f) * (glow * 2.0f + band * 0.3f);
         return Color(std::min(c.r, 1.0f), std::min(c.g, 1.0f), std::min(c.b, 1.0f), 1);
     });
 }

@@ -9,6 +9,7 @@
 #include "content/AlternatingBlink.h"
 #include "content/BlobShadow.h"
 #include "content/Materials.h"
+#include "content/Shapes.h"
 #include "level/Szlaban.h"
 #include "level/Train.h"
 #include "platform/core/GameObject.h"
@@ -65,8 +66,8 @@ void Band(MeshBuilder& b, float inner, float outer, float y0, float y1, Color si
 }
 
 struct TrainMaterials {
-    std::array<std::shared_ptr<Material>, kTrainTypes> wagon, loco, stripe;
-    std::shared_ptr<Material> chassis, roof, glass, lamp, wheel;
+    std::array<std::shared_ptr<Material>, kTrainTypes> wagon, loco, stripe, roof;
+    std::shared_ptr<Material> chassis, cabRoof, glass, lamp, wheel;
 };
 
 const TrainMaterials& Trains() {
@@ -81,12 +82,15 @@ const TrainMaterials& Trains() {
             t.wagon[i] = MakeMaterial("Wagon", Color::Hex(wagons[i]), Glossy(0.15f));
             t.loco[i] = MakeMaterial("Locomotive", Color::Hex(locos[i]), Glossy(0.2f));
             t.stripe[i] = MakeMaterial("TrainStripe", Color::Hex(stripes[i]), Glossy(0.1f));
+            // Seen from above the roof is most of a wagon: a paler shade of its own colour.
+            t.roof[i] =
+                MakeMaterial("TrainRoof", Color::Lerp(Color::Hex(wagons[i]), Color::white(), 0.45f), Matte());
         }
         t.chassis = MakeMaterial("TrainChassis", Color::Hex(0x3B3B46), Matte());
         t.wheel = MakeMaterial("TrainWheel", Color::Hex(0x2A2A33), Matte());
-        t.roof = MakeMaterial("TrainRoof", Color::Hex(0xEDEAF2), Matte());
+        t.cabRoof = MakeMaterial("TrainCabRoof", Color::Hex(0xEDEAF2), Matte());
         t.glass = MakeMaterial("TrainGlass", Color::Hex(0x2F3A4E), Glossy(0.55f));
-        Surface lamp = Glossy(0);
+        Surface lamp = Matte();
         lamp.emission = 0.9f;
         t.lamp = MakeMaterial("TrainLamp", Color::Hex(0xFFF4C2), lamp);
         return t;
@@ -173,7 +177,7 @@ void BuildTrainPieceLook(GameObject* piece, const TrainPieceLook& look) {
     const float chassisTop = base + 0.7f;
     Part("Chassis", t, Mesh::Box(), m.chassis, at(0, base + 0.42f), {length - 0.5f, 0.56f, width - 0.5f});
     for (float along : {-length * 0.3f, length * 0.3f})
-        Part("Wheels", t, Mesh::Cylinder(12), m.wheel, at(along, base + 0.42f), {0.84f, width - 0.3f, 0.84f},
+        Part("Wheels", t, WheelMesh(), m.wheel, at(along, base + 0.42f), {0.84f, width - 0.3f, 0.84f},
              {90, 0, 0});
 
     auto* body = piece->AddComponent<MeshRenderer>();
@@ -186,7 +190,7 @@ void BuildTrainPieceLook(GameObject* piece, const TrainPieceLook& look) {
              {length - 0.9f, 0.7f, width + 0.02f});
         Part("Stripe", t, Mesh::Box(), m.stripe[type], at(0, chassisTop + 0.5f),
              {length - 0.04f, 0.18f, width});
-        Part("Roof", t, Mesh::TaperedBox(0.94f, 0.62f), m.roof, at(0, bodyTop + 0.17f),
+        Part("Roof", t, TrainRoofMesh(), m.roof[type], at(0, bodyTop + 0.17f),
              {length - 0.2f, 0.36f, width - 0.14f});
     } else {
         // A long hood with the cab at the front: the cab rises to the full height, the hood stays lower.
@@ -196,11 +200,11 @@ void BuildTrainPieceLook(GameObject* piece, const TrainPieceLook& look) {
         body->SetSharedMaterial(m.loco[type]);
         const float cabLength = length * 0.4f, cabAlong = length * 0.5f - cabLength * 0.5f - 0.05f;
         const float cabTop = top - 0.3f;
-        Part("Cab", t, Mesh::BeveledBox(0.14f), m.loco[type], at(cabAlong, (chassisTop + cabTop) * 0.5f),
+        Part("Cab", t, RoundedBox(), m.loco[type], at(cabAlong, (chassisTop + cabTop) * 0.5f),
              {cabLength, cabTop - chassisTop, width - 0.06f});
         Part("CabWindows", t, Mesh::Box(), m.glass, at(cabAlong + 0.05f, cabTop - 0.5f),
              {cabLength + 0.04f, 0.62f, width - 0.02f});
-        Part("CabRoof", t, Mesh::TaperedBox(0.82f, 0.7f), m.roof, at(cabAlong, cabTop + 0.15f),
+        Part("CabRoof", t, TrainRoofMesh(), m.cabRoof, at(cabAlong, cabTop + 0.15f),
              {cabLength + 0.1f, 0.3f, width});
         Part("Stripe", t, Mesh::Box(), m.stripe[type], at(-0.05f, chassisTop + 0.45f),
              {length - 0.06f, 0.24f, width - 0.26f});
@@ -242,8 +246,8 @@ void BuildBarrierLook(Transform* barrier, Transform* joint, float postZ, Brivo::
     static const auto white = MakeMaterial("BarrierStripe", Color::Hex(0xF6F4EF), Glossy(0.05f));
     static const auto head = MakeMaterial("SignalHead", Color::Hex(0x24242C), Matte());
     Part("Post", barrier, Mesh::Cylinder(10), post, {0, 1.5f, postZ}, {0.3f, 3.0f, 0.3f});
-    Part("Foot", barrier, Mesh::BeveledBox(0.2f), post, {0, 0.12f, postZ}, {0.8f, 0.24f, 0.8f});
-    Part("Housing", barrier, Mesh::BeveledBox(0.18f), red, {0.25f, 2.2f, postZ}, {0.9f, 0.7f, 0.55f});
+    Part("Foot", barrier, RoundedBox(), post, {0, 0.12f, postZ}, {0.8f, 0.24f, 0.8f});
+    Part("Housing", barrier, RoundedBox(), red, {0.25f, 2.2f, postZ}, {0.9f, 0.7f, 0.55f});
     // Closed, the arm lies across the road (toward -X) in red and white bands; the counterweight sits behind
     // the joint.
     constexpr int kBands = 7;
@@ -253,12 +257,12 @@ void BuildBarrierLook(Transform* barrier, Transform* joint, float postZ, Brivo::
         Part("Arm", joint, Mesh::Box(), i % 2 == 0 ? red : white,
              {-band * (static_cast<float>(i) + 0.5f), 0, 0}, {band + 0.01f, 0.22f, 0.18f});
     }
-    Part("Counterweight", joint, Mesh::BeveledBox(0.2f), post, {0.45f, 0, 0}, {0.5f, 0.34f, 0.3f});
+    Part("Counterweight", joint, RoundedBox(), post, {0.45f, 0, 0}, {0.5f, 0.34f, 0.3f});
 
     // The signal head faces the cars (-Z) above the post: two red lamps side by side, the green one below.
     const float headY = 3.55f;
-    Part("SignalHead", barrier, Mesh::BeveledBox(0.2f), head, {0, headY, postZ}, {1.7f, 1.5f, 0.24f});
-    const float front = postZ - 0.15f;
+    Part("SignalHead", barrier, RoundedBox(), head, {0, headY, postZ}, {1.7f, 1.5f, 0.24f});
+    const float front = postZ - 0.32f;
     const Vector3 redLeft{-0.44f, headY + 0.3f, front}, redRight{0.44f, headY + 0.3f, front},
         green{0, headY - 0.36f, front};
     static const auto disc = Sprite::Circle("SignalLamp");

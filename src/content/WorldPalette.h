@@ -22,6 +22,8 @@ struct WorldMaterials {
     // Ground variants from the narrowest (on top) to the widest.
     std::shared_ptr<engine::Material> ground[3];
     std::shared_ptr<engine::Material> road, roadLine, parking, parkingLine, margin;
+    // The leaves of the scenery beside the road, in two shades.
+    std::shared_ptr<engine::Material> leaves[2];
 };
 
 // Made once, shared by every piece; coloured for the first set until a palette applies another.

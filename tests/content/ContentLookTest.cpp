@@ -3,6 +3,7 @@
 // what the feature manager may drop.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 #include <string>
 #include <tuple>
@@ -20,6 +21,7 @@
 #include "platform/core/Resources.h"
 #include "platform/core/Transform.h"
 #include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/SpriteRenderer.h"
@@ -29,6 +31,7 @@ namespace {
 
 using Brivo::UniversalShaderUtility;
 using engine::GameObject;
+using engine::Transform;
 
 class PieceFixture : public engine::test::EngineFixture {
   protected:
@@ -102,6 +105,26 @@ TEST_F(PieceFixture, EveryMaterialFitsTheSoftwareBudgetByLosingOnlyWhatMayBeDrop
     for (const engine::MeshRenderer* renderer : renderers)
         EXPECT_TRUE(UniversalShaderUtility::IsUsingMobileUniversalShader(renderer->sharedMaterial().get()))
             << renderer->gameObject()->name();
+}
+
+TEST_F(PieceFixture, TheSceneryKeepsOffTheRoadTheBarrierAndTheRails) {
+    Transform* scenery = piece->transform()->Find("Platform/Scenery");
+    ASSERT_NE(scenery, nullptr);
+    std::vector<engine::MeshRenderer*> parts;
+    scenery->gameObject()->GetComponentsInChildren(parts);
+    ASSERT_FALSE(parts.empty());
+    // Piece units: the road is 4 either side of x = 0, the rails begin at z = 68 (the outer one, at the
+    // road, reaches out to about 44 from the lot's centre), the barrier's signal stands right of the road.
+    for (const engine::MeshRenderer* part : parts) {
+        const engine::MeshData d = part->mesh->Build();
+        for (engine::Vector3 p : d.positions) {
+            const engine::Vector3 world = part->transform()->TransformPoint(p);
+            const engine::Vector3 local = piece->transform()->InverseTransformPoint(world);
+            ASSERT_GT(std::fabs(local.x), 5.5f) << part->gameObject()->name() << " on the road";
+            ASSERT_LT(local.z, 66) << part->gameObject()->name() << " on the rails";
+            ASSERT_FALSE(local.x > 0 && local.x < 10 && local.z > 56) << "at the barrier";
+        }
+    }
 }
 
 TEST(WorldPaletteTest, EachColourSetPaintsItsOwnGroundAndLight) {

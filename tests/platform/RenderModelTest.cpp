@@ -340,6 +340,27 @@ TEST(MeshTest, BuiltMeshesKeepTheirColoursAndTurnWithTheirYaw) {
     EXPECT_TRUE(errors.Saw("colour count"));
 }
 
+TEST(MeshTest, AppendedMeshesKeepTheirNormalsOutwardUnderScaleAndMirror) {
+    // A flat box squashed to a slab, and the same box mirrored: faces still wind along their normals, and
+    // the normals of the slab's sloping-free faces stay axis-aligned and unit length.
+    const MeshData box = Mesh::BeveledBox(0.2f)->Build();
+    for (const Vector3 scale : {Vector3{4, 0.5f, 2}, Vector3{-4, 0.5f, 2}}) {
+        MeshBuilder b;
+        b.Append(box, Matrix4x4::TRS({10, 0, 0}, Quaternion::Euler(0, 30, 0), scale));
+        const MeshData d = b.Finish();
+        ASSERT_EQ(d.positions.size(), box.positions.size());
+        for (std::size_t t = 0; t < d.indices.size(); t += 3) {
+            const Vector3 a = d.positions[d.indices[t]], p1 = d.positions[d.indices[t + 1]],
+                          p2 = d.positions[d.indices[t + 2]];
+            const Vector3 face = Vector3::Cross(p1 - a, p2 - a).normalized();
+            const Vector3 n = d.normals[d.indices[t]];
+            EXPECT_NEAR(n.magnitude(), 1, 1e-4f);
+            ASSERT_GT(Vector3::Dot(n, face), 0.999f) << "scale x " << scale.x << ", triangle " << t / 3;
+            EXPECT_GT(Vector3::Dot(face, (a + p1 + p2) / 3.0f - Vector3{10, 0, 0}), 0) << "faces point out";
+        }
+    }
+}
+
 TEST(MeshTest, FlatArcTopFacesUp) {
     MeshData d = Mesh::ArcStrip(5, 6, 30, -120, 10)->Build();
     EXPECT_EQ(d.indices.size(), 10u * 6u);

@@ -119,6 +119,30 @@ void MeshBuilder::TaperedBox(Vector3 centre, Vector3 size, float topScaleX, floa
     Quad(b1, b2, t2, t1, Vector3::right());
 }
 
+void MeshBuilder::Append(const MeshData& data, const Matrix4x4& transform) {
+    const auto base = static_cast<std::uint32_t>(data_.positions.size());
+    // Columns of the matrix; their cross products make the cofactor matrix, which turns normals right under
+    // any scale (under a mirror its sign is flipped back, so they keep pointing out).
+    const Vector3 c0{transform(0, 0), transform(1, 0), transform(2, 0)};
+    const Vector3 c1{transform(0, 1), transform(1, 1), transform(2, 1)};
+    const Vector3 c2{transform(0, 2), transform(1, 2), transform(2, 2)};
+    const Vector3 r0 = Vector3::Cross(c1, c2), r1 = Vector3::Cross(c2, c0), r2 = Vector3::Cross(c0, c1);
+    const float sign = Vector3::Dot(c0, r0) < 0 ? -1.0f : 1.0f;
+    const bool coloured = data.colors.size() == data.positions.size();
+    for (std::size_t i = 0; i < data.positions.size(); ++i) {
+        data_.positions.push_back(transform.MultiplyPoint(data.positions[i]));
+        const Vector3 n = data.normals[i];
+        data_.normals.push_back(((r0 * n.x + r1 * n.y + r2 * n.z) * sign).normalized());
+        data_.colors.push_back(coloured ? data.colors[i] : color_);
+    }
+    // A mirror turns the faces inside out: each triangle is wound the other way to stay outward.
+    for (std::size_t t = 0; t + 2 < data.indices.size(); t += 3) {
+        data_.indices.push_back(base + data.indices[t]);
+        data_.indices.push_back(base + data.indices[sign < 0 ? t + 2 : t + 1]);
+        data_.indices.push_back(base + data.indices[sign < 0 ? t + 1 : t + 2]);
+    }
+}
+
 void MeshBuilder::RotateY(std::size_t firstVertex, Vector3 pivot, float yaw) {
     const float a = yaw * Mathf::Deg2Rad, c = std::cos(a), s = std::sin(a);
     // A positive yaw turns +Z toward +X.

@@ -31,6 +31,9 @@ class MeshBuilder {
     void BeveledBox(Vector3 centre, Vector3 size, float bevel);
     // A box whose top face is `topScaleX` x `topScaleZ` of its bottom face (1 is a plain box).
     void TaperedBox(Vector3 centre, Vector3 size, float topScaleX, float topScaleZ);
+    // Adds another mesh's faces placed by `transform` (normals follow, also under a scale that is not
+    // uniform), in the builder's current colour when the data has none.
+    void Append(const MeshData& data, const Matrix4x4& transform);
     // Turns every vertex added since `firstVertex` about the Y axis through `pivot` by `yaw` degrees (as a
     // yaw: +Z toward +X).
     void RotateY(std::size_t firstVertex, Vector3 pivot, float yaw);
