@@ -1,6 +1,7 @@
 #include "screens/DailyBonusManager.h"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
 #include "cars/CarsCannon.h"
@@ -135,7 +136,10 @@ void DailyBonusManager::ButtonGet() {
     // Everything the claim earns is one commit.
     {
         engine::SaveScope claim;
-        SetDailyBonusRewardIndex(dailyBonusRewardIndex() + 1);
+        // The count only grows; a count at the top of the int range goes on from the slot just paid.
+        const int index = dailyBonusRewardIndex();
+        SetDailyBonusRewardIndex(index < std::numeric_limits<int>::max() ? std::max(index, 0) + 1
+                                                                         : claimed + 1);
         engine::ObscuredPrefs::SetInt(kLastDayKey, engine::Calendar::Today().ToNumber());
         if (carID > 0) {
             // A car already owned (the row has come round again) keeps the switch the player chose.

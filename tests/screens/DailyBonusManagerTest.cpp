@@ -126,9 +126,10 @@ TEST_F(DailyBonusTest, RewardsPayCoinsCarsOrBothAndTheRowStartsOverAfterItsLast)
         bool carOwnedAndOff;  // the reward's car is already owned, switched off
         int slot;             // the reward paid
     };
-    for (const Case c : {Case{"coins only", 0, false, 0}, Case{"coins and a car", 2, false, 2},
-                         Case{"last of the row", 6, false, 6}, Case{"round again", 7, false, 0},
-                         Case{"car already owned", 9, true, 2}}) {
+    for (const Case c :
+         {Case{"coins only", 0, false, 0}, Case{"coins and a car", 2, false, 2},
+          Case{"last of the row", 6, false, 6}, Case{"round again", 7, false, 0},
+          Case{"car already owned", 9, true, 2}, Case{"count at the top", 2147483647, false, 1}}) {
         flowtest::ResetProcessState();
         Screens g;
         g.FinishLoad();
@@ -152,7 +153,9 @@ TEST_F(DailyBonusTest, RewardsPayCoinsCarsOrBothAndTheRowStartsOverAfterItsLast)
         EXPECT_EQ(static_cast<int>(g.currency->coinsValue),
                   before + bonus->rewardCoinsValue[static_cast<std::size_t>(c.slot)])
             << c.name;
-        EXPECT_EQ(DailyBonusManager::dailyBonusRewardIndex(), c.storedIndex + 1) << c.name;
+        EXPECT_EQ(DailyBonusManager::dailyBonusRewardIndex(),
+                  c.storedIndex < 2147483647 ? c.storedIndex + 1 : c.slot + 1)
+            << c.name;
         if (car > 0) {
             EXPECT_TRUE(g.shop->IsUnlocked(car)) << c.name;
             EXPECT_EQ(g.shop->IsSwitchedOn(car), !c.carOwnedAndOff) << c.name;
