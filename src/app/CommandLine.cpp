@@ -56,6 +56,7 @@ struct State {
     std::optional<std::string_view> levelsText;
     std::optional<int> layoutLevel;
     bool layoutJson = false;
+    std::string layoutPlot;
     bool obscured = false;
     ServeCommand serve;
     std::string galleryOut;
@@ -133,7 +134,7 @@ bool ApplyFault(State& s, std::string_view name, std::string_view value) {
     return true;
 }
 
-constexpr std::array<OptionSpec, 29> kOptions{{
+constexpr std::array<OptionSpec, 30> kOptions{{
     {"--help", false, Scope::Global, AnsweredBeforeScan},
     {"-h", false, Scope::Global, AnsweredBeforeScan},
     {"--version", false, Scope::Global, AnsweredBeforeScan},
@@ -242,6 +243,15 @@ constexpr std::array<OptionSpec, 29> kOptions{{
      [](State& s, std::string_view, std::string_view) { return s.layoutJson = true; }},
     {"--out", true, Scope::Gallery,
      [](State& s, std::string_view n, std::string_view v) { return SetText(s.galleryOut, s, n, v); }},
+    {"--plot", true, Scope::Layout,
+     [](State& s, std::string_view n, std::string_view v) {
+         const auto endsWith = [v](std::string_view tail) {
+             return v.size() > tail.size() && v.substr(v.size() - tail.size()) == tail;
+         };
+         if (!endsWith(".png") && !endsWith(".svg"))
+             return s.Fail(std::string(n) + " FILE must end in .png or .svg, got " + Quoted(v));
+         return SetText(s.layoutPlot, s, n, v);
+     }},
 }};
 
 const OptionSpec* FindOption(std::string_view name) {
@@ -352,6 +362,7 @@ bool ParseLayout(State& s) {
     LayoutCommand layout;
     layout.json = s.layoutJson;
     layout.level = s.layoutLevel;
+    layout.plot = s.layoutPlot;
     if (s.levelsText) {
         const std::string_view text = *s.levelsText;
         const auto dash = text.find('-');
@@ -367,6 +378,8 @@ bool ParseLayout(State& s) {
         return s.Fail("--level and --levels cannot be used together");
     if (!layout.level && !layout.range)
         return s.Fail("'layout' needs --level N or --levels A-B");
+    if (!layout.plot.empty() && !layout.range)
+        return s.Fail("--plot draws a range of levels: it needs --levels A-B");
     s.result.layout = layout;
     return true;
 }
@@ -503,7 +516,7 @@ std::string UsageHint() {
 std::string UsageText() {
     return R"(usage: brivo [options]
        brivo prefs list | get KEY [--obscured] | set KEY VALUE [--obscured] | reset
-       brivo layout --level N [--json] | --levels A-B [--json]
+       brivo layout --level N [--json] | --levels A-B [--json] [--plot FILE]
        brivo serve [--port N] [--settings FILE] [--fault KIND] | --dump-stats
        brivo gallery --out DIR
 
@@ -543,7 +556,9 @@ prefs:
 
 layout:
   --level N                  describe the layout of level N (N >= 0); --json as JSON
-  --levels A-B               describe levels A to B
+  --levels A-B               one row per level A to B: trains on rails, fastest train, parking places
+                             (--json: the whole description of each level, one JSON line a level)
+  --plot FILE                with --levels: draw those rows as curves into FILE (.png or .svg)
 
 serve (services on 127.0.0.1 until interrupted; its first line is "listening on 127.0.0.1:PORT"):
   --port N                   port to listen on, 0 for any free one (default 8088)

@@ -59,11 +59,12 @@ struct PrefsCommand {
     bool operator==(const PrefsCommand&) const = default;
 };
 
-// Exactly one of level and range is set.
+// Exactly one of level and range is set; a plot only with a range.
 struct LayoutCommand {
     std::optional<int> level;
     std::optional<std::pair<int, int>> range;  // inclusive, first <= second
     bool json = false;
+    std::string plot;  // a .png or .svg file for the difficulty curve of the range; empty for none
 
     bool operator==(const LayoutCommand&) const = default;
 };

@@ -1,14 +1,18 @@
 #include "app/LayoutTool.h"
 
+#include "app/LayoutPlot.h"
+
 #include <algorithm>
 #include <cmath>
 #include <iomanip>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include <charconv>
 #include <cstdlib>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "content/LevelContent.h"
@@ -36,12 +40,15 @@ struct HolderReport {
 struct PlatformReport {
     int chunk = 0;
     int railsCount = 0;
-    int trainsCount = 0;
-    int trainsOnRails = 0;
+    int trainsCount = 0;    // as drawn
+    int trainsOnRails = 0;  // as placed: at most two a rail
     std::string parkingType;
     int parkingSize = 0;
-    float parkingFillAmount = 0;
+    float parkingFillAmount = 0;  // what the parking was set up with, after any cut
+    float parkingFillDrawn = 0, parkingFillCut = 1;
+    // The level's rules, and the range the trains' fills were drawn from.
     float minTrainFillAmount = 0, maxTrainFillAmount = 0, minTrainSpeed = 0, maxTrainSpeed = 0;
+    float trainFillFrom = 0, trainFillTo = 0;
     std::vector<HolderReport> holders;
 };
 
@@ -67,6 +74,10 @@ PlatformReport ReadPlatform(const Brivo::Platform& platform) {
     r.minTrainSpeed = platform.minTrainSpeed();
     r.maxTrainSpeed = platform.maxTrainSpeed();
     r.parkingFillAmount = platform.parkingPlacesFillAmount();
+    r.parkingFillDrawn = platform.parkingFillAmountDrawn();
+    r.parkingFillCut = platform.parkingFillCut();
+    r.trainFillFrom = platform.trainFillFrom();
+    r.trainFillTo = platform.trainFillTo();
     if (platform.parking) {
         r.parkingType = ParkingTypeName(platform.parking->parkingType());
         r.parkingSize = platform.parking->myParkingSize;
@@ -133,14 +144,20 @@ nlohmann::ordered_json ToJson(const LevelReport& report) {
                                {"fillB", Decimal(h.fillB)},
                                {"piecesA", h.piecesA},
                                {"piecesB", h.piecesB}});
+        // The level's rules keep their names; what the build derived from them is named for what it is.
         platforms.push_back({{"chunk", p.chunk},
                              {"railsCount", p.railsCount},
                              {"trainsCount", p.trainsCount},
+                             {"trainsOnRails", p.trainsOnRails},
                              {"parkingType", p.parkingType},
                              {"parkingSize", p.parkingSize},
                              {"parkingFillAmount", Decimal(p.parkingFillAmount)},
+                             {"parkingFillDrawn", Decimal(p.parkingFillDrawn)},
+                             {"parkingFillCut", Decimal(p.parkingFillCut)},
                              {"minTrainFillAmount", Decimal(p.minTrainFillAmount)},
                              {"maxTrainFillAmount", Decimal(p.maxTrainFillAmount)},
+                             {"trainFillFrom", Decimal(p.trainFillFrom)},
+                             {"trainFillTo", Decimal(p.trainFillTo)},
                              {"minTrainSpeed", Decimal(p.minTrainSpeed)},
                              {"maxTrainSpeed", Decimal(p.maxTrainSpeed)},
                              {"holders", holders}});
@@ -152,12 +169,28 @@ void PrintLevel(const LevelReport& report, std::ostream& out) {
     out << "level " << report.level << " (shown as " << Brivo::LevelManager::ShownLevelNumber(report.level)
         << "), " << report.totalPlaces << " parking places\n";
     out << std::fixed << std::setprecision(3);
+    if (!report.platforms.empty()) {
+        const PlatformReport& first = report.platforms.front();
+        out << "rules of the level: train fill " << first.minTrainFillAmount << " .. "
+            << first.maxTrainFillAmount << ", train speed " << first.minTrainSpeed << " .. "
+            << first.maxTrainSpeed << " degrees/s\n";
+    }
     for (const PlatformReport& p : report.platforms) {
-        out << "chunk " << p.chunk << ": rails " << p.railsCount << ", trains " << p.trainsCount << " ("
-            << p.trainsOnRails << " on rails), parking " << p.parkingType << " (" << p.parkingSize
-            << " places, fill " << p.parkingFillAmount << ")\n";
-        out << "  rules: train fill " << p.minTrainFillAmount << " .. " << p.maxTrainFillAmount << ", speed "
-            << p.minTrainSpeed << " .. " << p.maxTrainSpeed << "\n";
+        out << "chunk " << p.chunk << ": rails " << p.railsCount << ", trains " << p.trainsCount << " drawn";
+        if (p.trainsOnRails != p.trainsCount)
+            out << ", " << p.trainsOnRails << " placed (" << 2 * p.railsCount << " slots on " << p.railsCount
+                << (p.railsCount == 1 ? " rail" : " rails") << ")";
+        out << ", parking " << p.parkingType << " (" << p.parkingSize << " places)\n";
+        if (p.trainsOnRails > 0) {
+            out << "  trains drew their fill from " << p.trainFillFrom << " .. " << p.trainFillTo;
+            if (p.trainsCount >= 4)
+                out << " (the rule's range x 0.33 .. x 0.66, for 4 or more trains)";
+            out << "\n";
+        }
+        out << "  parking fill " << p.parkingFillDrawn << " drawn";
+        if (p.parkingFillCut != 1)
+            out << ", x " << p.parkingFillCut << " for long or many trains = " << p.parkingFillAmount;
+        out << ", x 8 rounded: " << p.parkingType << "\n";
         for (std::size_t j = 0; j < p.holders.size(); ++j) {
             const HolderReport& h = p.holders[j];
             out << "  holder " << j << ": ";
@@ -165,24 +198,37 @@ void PrintLevel(const LevelReport& report, std::ostream& out) {
                 out << "removed\n";
                 continue;
             }
-            out << "type " << h.type << ", speed " << h.speed << ", A fill " << h.fillA << " (" << h.piecesA
-                << " pieces), B fill " << h.fillB << " (" << h.piecesB << " pieces)\n";
+            out << "type " << h.type << ", speed " << h.speed;
+            for (const auto& [name, fill, pieces] :
+                 {std::tuple{"A", h.fillA, h.piecesA}, std::tuple{"B", h.fillB, h.piecesB}}) {
+                out << ", " << name;
+                if (pieces > 0)
+                    out << " fill " << fill << " (" << pieces << " pieces)";
+                else
+                    out << " none";
+            }
+            out << "\n";
         }
     }
     out.unsetf(std::ios::floatfield);
 }
 
-void PrintSummaryRow(const LevelReport& report, std::ostream& out) {
-    int trains = 0;
-    float fastest = 0;
+DifficultyRow SummaryOf(const LevelReport& report) {
+    DifficultyRow row;
+    row.level = report.level;
+    row.places = report.totalPlaces;
     for (const PlatformReport& p : report.platforms) {
-        trains += p.trainsOnRails;
+        row.trains += p.trainsOnRails;
         for (const HolderReport& h : p.holders)
             if (h.type >= 0)
-                fastest = std::max(fastest, std::fabs(h.speed));
+                row.fastest = std::max(row.fastest, std::fabs(h.speed));
     }
-    out << std::setw(6) << report.level << std::setw(8) << trains << std::setw(10) << std::fixed
-        << std::setprecision(2) << fastest << std::setw(8) << report.totalPlaces << "\n";
+    return row;
+}
+
+void PrintSummaryRow(const DifficultyRow& row, std::ostream& out) {
+    out << std::setw(6) << row.level << std::setw(8) << row.trains << std::setw(10) << std::fixed
+        << std::setprecision(2) << row.fastest << std::setw(8) << row.places << "\n";
     out.unsetf(std::ios::floatfield);
 }
 
@@ -196,27 +242,64 @@ int RunLayoutTool(const LayoutCommand& command, std::ostream& out, std::ostream&
         return 2;
     }
     engine::Log::SetStderrEnabled(false);
-    const int listener = engine::Log::AddListener([&err](engine::LogLevel level, std::string_view text) {
+    std::vector<std::string> logged;
+    const int listener = engine::Log::AddListener([&logged](engine::LogLevel level, std::string_view text) {
         if (level == engine::LogLevel::Error)
-            err << text << '\n';
+            logged.emplace_back(text);
     });
+    // What a build logged: as it came for one level; for a range, each line once per level, with its level
+    // and how often it came, so that a long range stays readable.
+    const auto flushLog = [&](std::optional<int> level) {
+        for (std::size_t i = 0; i < logged.size(); ++i) {
+            if (!level) {
+                err << logged[i] << '\n';
+                continue;
+            }
+            if (std::find(logged.begin(), logged.begin() + static_cast<std::ptrdiff_t>(i), logged[i]) !=
+                logged.begin() + static_cast<std::ptrdiff_t>(i))
+                continue;
+            const auto times = std::count(logged.begin(), logged.end(), logged[i]);
+            err << "level " << *level << ": " << logged[i];
+            if (times > 1)
+                err << " (" << times << " times)";
+            err << '\n';
+        }
+        logged.clear();
+    };
 
+    int status = 0;
     if (command.level) {
         const LevelReport report = BuildLevel(*command.level);
+        flushLog(std::nullopt);
         if (command.json)
             out << ToJson(report).dump() << '\n';
         else
             PrintLevel(report, out);
     } else {
-        out << " level  trains   fastest  places\n";
+        // trains: placed on rails over the level's platforms; fastest: degrees a second; places: parking.
+        if (!command.json)
+            out << " level  trains   fastest  places\n";
+        std::vector<DifficultyRow> rows;
         // Counted in 64 bits: the range may end at the last int.
-        for (long long level = first; level <= last; ++level)
-            PrintSummaryRow(BuildLevel(static_cast<int>(level)), out);
+        for (long long level = first; level <= last; ++level) {
+            const LevelReport report = BuildLevel(static_cast<int>(level));
+            flushLog(static_cast<int>(level));
+            rows.push_back(SummaryOf(report));
+            if (command.json)
+                out << ToJson(report).dump() << '\n';
+            else
+                PrintSummaryRow(rows.back(), out);
+        }
+        std::string error;
+        if (!command.plot.empty() && !WriteDifficultyPlot(rows, command.plot, error)) {
+            err << "brivo: " << error << '\n';
+            status = 1;
+        }
     }
 
     engine::Log::RemoveListener(listener);
     engine::Log::SetStderrEnabled(true);
-    return 0;
+    return status;
 }
 
 }  // namespace app

@@ -9,7 +9,8 @@
 
 namespace app {
 
-// 0 on success; 2 for a bad level number. Error lines the build logs go to `err`.
+// 0 on success; 1 when the plot cannot be written; 2 for a bad level number. Error lines the build logs go
+// to `err`.
 int RunLayoutTool(const LayoutCommand& command, std::ostream& out, std::ostream& err);
 
 }  // namespace app

@@ -56,6 +56,8 @@ void Platform::Initialize(int myChunkID, int railsCount, int trainsCount, float 
         minFill = minTrainFillAmount * 0.33f;
         maxFill = maxTrainFillAmount * 0.66f;
     }
+    trainFillFrom_ = minFill;
+    trainFillTo_ = maxFill;
 
     const auto slotTaken = [this](int slot) { return takenSlots_[static_cast<std::size_t>(slot)]; };
     for (std::size_t j = 0; j < trains1.size(); ++j) {
@@ -82,8 +84,12 @@ void Platform::Initialize(int myChunkID, int railsCount, int trainsCount, float 
     for (const engine::Ref<Train>& train : trains1)
         if (train && train->GetTrainsLength() > 12)
             longTrains = true;
-    if (longTrains || trainsCount > 3)
-        parkingPlacesFillAmount *= engine::Random::Range(0.33f, 0.66f);
+    parkingFillAmountDrawn_ = parkingPlacesFillAmount;
+    parkingFillCut_ = 1;
+    if (longTrains || trainsCount > 3) {
+        parkingFillCut_ = engine::Random::Range(0.33f, 0.66f);
+        parkingPlacesFillAmount *= parkingFillCut_;
+    }
     parkingPlacesFillAmount_ = parkingPlacesFillAmount;
 
     if (parking)

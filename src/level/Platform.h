@@ -57,8 +57,14 @@ class Platform : public engine::Behaviour {
     float maxTrainFillAmount() const { return maxTrainFillAmount_; }
     float minTrainSpeed() const { return minTrainSpeed_; }
     float maxTrainSpeed() const { return maxTrainSpeed_; }
-    // The amount the parking was initialised with, after any cut for long or many trains.
+    // The amount the parking was initialised with, after any cut for long or many trains; the amount the
+    // level layout drew, and the factor of the cut (1 without one).
     float parkingPlacesFillAmount() const { return parkingPlacesFillAmount_; }
+    float parkingFillAmountDrawn() const { return parkingFillAmountDrawn_; }
+    float parkingFillCut() const { return parkingFillCut_; }
+    // The range the trains' fill amounts were drawn from: the level's range, shrunk for four or more trains.
+    float trainFillFrom() const { return trainFillFrom_; }
+    float trainFillTo() const { return trainFillTo_; }
     const std::vector<bool>& takenSlots() const { return takenSlots_; }
     const std::vector<float>& railDirections() const { return railDirections_; }
 
@@ -73,6 +79,10 @@ class Platform : public engine::Behaviour {
     float minTrainSpeed_ = 0;
     float maxTrainSpeed_ = 0;
     float parkingPlacesFillAmount_ = 0;
+    float parkingFillAmountDrawn_ = 0;
+    float parkingFillCut_ = 1;
+    float trainFillFrom_ = 0;
+    float trainFillTo_ = 0;
     std::vector<bool> takenSlots_;
     std::vector<float> railDirections_;
 };
