@@ -96,10 +96,10 @@ void Firework(Transform* parent, const std::string& name, Vector3 ground, float 
     const float at = delay + climb;
     // The coloured sparks cover what is behind them, so they read over a pale sky or lot as well as over
     // grass; the glitter and the flash add light.
-    Particles(top, {110, at, colour, Color::Lerp(colour, Color::white(), 0.35f), 9, 14, 0.9f, 1.5f, 0.6f,
+    Particles(top, {110, at, colour, Color::Lerp(colour, Color::white(), 0.35f), 7, 11, 0.9f, 1.5f, 0.75f,
                     0.35f, 0.045f})
         ->additive = false;
-    Particles(top, {45, at + 0.08f, Color::white(), Color(1, 0.95f, 0.7f), 3, 8, 1.4f, 2.1f, 0.3f, 0.12f, 0});
+    Particles(top, {45, at + 0.08f, Color::white(), Color(1, 0.95f, 0.7f), 2, 6, 1.4f, 2.1f, 0.3f, 0.12f, 0});
     Particles(top, {1, at, Color(1, 1, 1, 0.9f), Color(1, 1, 1, 0.9f), 0, 0, 0.22f, 0.22f, 8, 0, 0})
         ->sizeOverLifetimeEnd = 1.4f;
 }
@@ -141,13 +141,14 @@ Brivo::PlatformParticles* BuildFireworks(Transform* parent, Vector3 centre, floa
     GameObject* fireworks = GameObject::Create("Fireworks", parent);
     fireworks->transform()->SetLocalPosition(centre);
     auto* effect = fireworks->AddComponent<Brivo::PlatformParticles>();
-    for (int i = 0; i < 5; ++i) {
-        // Around the lot, bursting above it at staggered heights.
-        const float angle = (72.0f * static_cast<float>(i) + 18) * Mathf::Deg2Rad;
-        const Vector3 ground{radius * 0.55f * std::sin(angle), 0, radius * 0.55f * std::cos(angle)};
-        Firework(fireworks->transform(), "Firework" + std::to_string(i), ground,
-                 17 + 3.5f * static_cast<float>(i % 3), kFireworkColours[static_cast<std::size_t>(i)], 0);
-    }
+    // In a fan over the far half of the lot, where the camera looks as it sets off for the next platform,
+    // bursting at staggered heights.
+    const std::array<Vector3, 5> places{Vector3{-0.55f, 0, 0.25f}, Vector3{0.5f, 0, 0.35f},
+                                        Vector3{0, 0, 0.7f}, Vector3{-0.3f, 0, 1.0f},
+                                        Vector3{0.35f, 0, 0.95f}};
+    for (std::size_t i = 0; i < places.size(); ++i)
+        Firework(fireworks->transform(), "Firework" + std::to_string(i), places[i] * radius,
+                 11 + 2.5f * static_cast<float>(i % 3), kFireworkColours[i], 0);
     return effect;
 }
 
