@@ -26,10 +26,26 @@ void BoardManager::ShowBoard(Board newBoard) {
         return;
     }
     BoardAnim* next = BoardOf(newBoard);
-    if (currentBoard != Board::none && !(next && next->dontHideOther)) {
-        if (BoardAnim* old = BoardOf(currentBoard))
-            old->Hide();
+    const bool keepOthers = next && next->dontHideOther;
+    if (currentBoard != Board::none) {
+        if (keepOthers) {
+            shownBeneath_[static_cast<std::size_t>(currentBoard)] = true;
+        } else {
+            if (BoardAnim* old = BoardOf(currentBoard))
+                old->Hide();
+            // A popup keeps the board it opened over; what replaces the popup takes that board away too,
+            // or the play overlay would stay on over the loading screen and the menu after a restart.
+            for (int b = 0; b < kBoardCount; ++b) {
+                if (!shownBeneath_[static_cast<std::size_t>(b)])
+                    continue;
+                shownBeneath_[static_cast<std::size_t>(b)] = false;
+                if (b != index)
+                    if (BoardAnim* beneath = BoardOf(static_cast<Board>(b)))
+                        beneath->Hide();
+            }
+        }
     }
+    shownBeneath_[static_cast<std::size_t>(index)] = false;
     OnBoardHide.Invoke(currentBoard);
     currentBoard = newBoard;
     if (next)

@@ -2,6 +2,7 @@
 // and OnBoardShow with the new one before ShowBoard returns.
 #pragma once
 
+#include <array>
 #include <vector>
 
 #include "platform/core/Behaviour.h"
@@ -48,6 +49,9 @@ class BoardManager : public engine::Behaviour {
 
   private:
     BoardAnim* BoardOf(Board board) const;
+
+    // Boards left showing under the current one by a board that keeps the others (a popup).
+    std::array<bool, kBoardCount> shownBeneath_{};
 };
 
 }  // namespace Brivo

@@ -185,6 +185,40 @@ TEST_F(FlowTest, ShowBoardHidesTheOldBoardUnlessTheNewOneKeepsIt) {
     EXPECT_EQ(g.TakeHooks(), (std::vector<std::string>{"OnBoardHide:shop", "OnBoardShow:shop"}));
 }
 
+// What follows a popup decides the fate of the board the popup kept: the board itself comes back to the
+// front, any other board takes it away.
+TEST_F(FlowTest, BoardKeptUnderAPopupGoesWithWhatReplacesThePopup) {
+    struct Case {
+        Board under, popup, next;
+        bool underShown;
+    };
+    const Case cases[] = {
+        {Board::gameplay, Board::continueGamePopup, Board::loadingScreen, false},
+        {Board::gameplay, Board::continueGamePopup, Board::mainMenu, false},
+        {Board::gameplay, Board::continueGamePopup, Board::gameplay, true},
+        {Board::resultScreen, Board::rateMePopup, Board::resultScreen, true},
+        {Board::resultScreen, Board::rateMePopup, Board::loadingScreen, false},
+    };
+    for (const Case& c : cases) {
+        Game g;
+        g.FinishLoad();
+        auto board = [&](Board b) { return g.boards->boards[static_cast<int>(b)].get(); };
+        g.boards->ShowBoard(c.under);
+        g.boards->ShowBoard(c.popup);
+        ASSERT_TRUE(board(c.popup)->dontHideOther);
+        ASSERT_TRUE(board(c.under)->isShown);
+        g.boards->ShowBoard(c.next);
+        EXPECT_EQ(board(c.under)->isShown, c.underShown)
+            << Brivo::BoardManager::ToString(c.under) << " under " << Brivo::BoardManager::ToString(c.popup)
+            << " then " << Brivo::BoardManager::ToString(c.next);
+        EXPECT_FALSE(board(c.popup)->isShown);
+        EXPECT_TRUE(board(c.next)->isShown);
+        // Once replaced, the board is no longer kept: the next switch leaves it alone.
+        g.boards->ShowBoard(Board::shop);
+        EXPECT_EQ(board(c.under)->isShown, c.under == Board::shop);
+    }
+}
+
 TEST_F(FlowTest, EveryBoardStartsHidden) {
     Game g;
     for (int b = 0; b < Brivo::BoardManager::kBoardCount; ++b) {
