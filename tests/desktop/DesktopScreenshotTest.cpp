@@ -32,7 +32,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-namespace fs = std::filesystem;
+// A run goes on this long past its last screenshot: a slow frame of the software rasteriser on a busy machine
+// must not carry the run past the shot.
+constexpr double kShotMargin = 2.0;
 
 struct Rgb {
     int r, g, b;
@@ -72,12 +74,13 @@ class DesktopScreenshotTest : public ::testing::Test {
         const std::string sliding = (dir_ / "sliding.png").string(),
                           resting = (dir_ / "resting.png").string();
         const std::string log = (dir_ / "brivo.log").string();
-        const pid_t game = Spawn(
-            {BRIVO_BINARY, "--data-dir", (dir_ / "data").string(), "--scene", "Demo", "--width",
-             std::to_string(kWidth), "--height", std::to_string(kHeight), "--screenshot",
-             std::to_string(kSlidingShot) + ":" + sliding, "--screenshot",
-             std::to_string(kRestingShot) + ":" + resting, "--seconds", std::to_string(kRestingShot + 0.5)},
-            Environment({{"DISPLAY", display_->display()}, {"ALSOFT_DRIVERS", "null"}}), log);
+        const pid_t game =
+            Spawn({BRIVO_BINARY, "--data-dir", (dir_ / "data").string(), "--scene", "Demo", "--width",
+                   std::to_string(kWidth), "--height", std::to_string(kHeight), "--screenshot",
+                   std::to_string(kSlidingShot) + ":" + sliding, "--screenshot",
+                   std::to_string(kRestingShot) + ":" + resting, "--seconds",
+                   std::to_string(kRestingShot + kShotMargin)},
+                  Environment({{"DISPLAY", display_->display()}, {"ALSOFT_DRIVERS", "null"}}), log);
         if (game < 0) {
             failure_ = std::string("cannot start ") + BRIVO_BINARY;
             return;
@@ -202,7 +205,7 @@ TEST(DesktopSaveNoticeTest, ProgressThatCannotBeSavedIsShown) {
     std::string error;
     ASSERT_TRUE(display.Start(xvfb, (dir / "xvfb.log").string(), error)) << error;
     const pid_t game = Spawn({BRIVO_BINARY, "--data-dir", data, "--width", "540", "--height", "960",
-                              "--screenshot", "1:" + shot, "--seconds", "1.5"},
+                              "--screenshot", "1:" + shot, "--seconds", std::to_string(1 + kShotMargin)},
                              Environment({{"DISPLAY", display.display()}, {"ALSOFT_DRIVERS", "null"}}), log);
     ASSERT_GT(game, 0);
     const int status = WaitFor(game, std::chrono::seconds(120));
