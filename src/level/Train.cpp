@@ -29,10 +29,8 @@ Vector3 BoundsCentre(const MeshRenderer* rend) {
     const engine::Transform* t = rend->transform();
     Vector3 local{};
     if (rend->mesh && (rend->mesh->kind() == engine::Mesh::Kind::ArcStrip ||
-                       rend->mesh->kind() == engine::Mesh::Kind::Custom)) {
-        const engine::MeshData data = rend->mesh->Build();
-        local = (data.boundsMin + data.boundsMax) * 0.5f;
-    }
+                       rend->mesh->kind() == engine::Mesh::Kind::Custom))
+        local = (rend->mesh->boundsMin() + rend->mesh->boundsMax()) * 0.5f;
     return t->TransformPoint(local);
 }
 

@@ -147,6 +147,7 @@ std::shared_ptr<const Mesh> Mesh::Shared(Mesh description) {
             return m;
     }
     description.id_ = NextId();
+    description.TakeBounds();
     auto shared = std::shared_ptr<const Mesh>(new Mesh(std::move(description)));
     cache.push_back(shared);
     return shared;
@@ -266,13 +267,21 @@ std::shared_ptr<const Mesh> Mesh::Custom(std::string name, MeshData data) {
         m.customColors_ = std::move(data.colors);
     else if (!data.colors.empty())
         Log::Error("[Mesh] " + m.name_ + ": colour count does not match the positions; using white");
+    m.TakeBounds();
     return std::shared_ptr<const Mesh>(new Mesh(std::move(m)));
 }
 
 std::shared_ptr<const Mesh> Mesh::Custom(std::string name, std::vector<Vector3> positions,
                                          std::vector<std::uint32_t> indices, std::vector<Vector3> normals) {
-    return std::shared_ptr<const Mesh>(
-        new Mesh(MakeCustom(std::move(name), std::move(positions), std::move(indices), std::move(normals))));
+    Mesh m = MakeCustom(std::move(name), std::move(positions), std::move(indices), std::move(normals));
+    m.TakeBounds();
+    return std::shared_ptr<const Mesh>(new Mesh(std::move(m)));
+}
+
+void Mesh::TakeBounds() {
+    const MeshData data = Build();
+    boundsMin_ = data.boundsMin;
+    boundsMax_ = data.boundsMax;
 }
 
 Mesh Mesh::MakeCustom(std::string name, std::vector<Vector3> positions, std::vector<std::uint32_t> indices,

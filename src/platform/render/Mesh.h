@@ -90,12 +90,16 @@ class Mesh {
     float thickness() const { return thickness_; }
 
     MeshData Build() const;
+    // The box around Build()'s positions, worked out once when the mesh is made.
+    Vector3 boundsMin() const { return boundsMin_; }
+    Vector3 boundsMax() const { return boundsMax_; }
 
   private:
     Mesh() = default;
     static std::shared_ptr<const Mesh> Shared(Mesh description);
     static Mesh MakeCustom(std::string name, std::vector<Vector3> positions,
                            std::vector<std::uint32_t> indices, std::vector<Vector3> normals);
+    void TakeBounds();
 
     Kind kind_ = Kind::Box;
     std::uint64_t id_ = 0;
@@ -107,6 +111,8 @@ class Mesh {
     std::vector<Vector3> customNormals_;
     std::vector<std::uint32_t> customIndices_;
     std::vector<Color> customColors_;
+    Vector3 boundsMin_{};
+    Vector3 boundsMax_{};
 };
 
 }  // namespace engine
