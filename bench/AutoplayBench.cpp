@@ -1,8 +1,10 @@
 // The whole game played headless by the autoplay bot: how many times faster than real time it runs over
 // levels 1-30 and 101-130 (both in one run), the cost of one frame of play at level 60 with the cars moving,
-// and the heap allocations of steady frames of play (reported as a counter; it must stay at zero).
+// and the heap allocations (counted at malloc) of every frame of play over levels 1-30, apart from level
+// loads and save points: reported as counters, they must stay at zero.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -35,6 +37,8 @@ struct Game {
             StoreLevel(firstLevel);
         app::Options options;
         options.headless = true;
+        options.offline = true;  // the services answer on their own thread, whenever they do
+        options.seed = 7;
         options.dataDir = dir.string();
         session = std::make_unique<app::GameSession>(options, std::make_unique<engine::SimulatedClock>());
         std::string error;
@@ -75,7 +79,11 @@ struct Game {
     }
     static long FrameCount(app::GameSession& s) { return static_cast<long>(s.engine().time().frameCount); }
 
-    std::ostringstream out;
+    // The bot's per-level lines go nowhere: the harness's own output is not the game's.
+    struct Discard final : std::streambuf {
+        int overflow(int c) override { return c; }
+    } discard;
+    std::ostream out{&discard};
     app::Autoplay autoplay;
     std::filesystem::path dir;
     std::unique_ptr<app::GameSession> session;
@@ -128,23 +136,53 @@ void BM_FrameAtLevel60WithCarsMoving(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameAtLevel60WithCarsMoving)->Iterations(1200)->Unit(benchmark::kMicrosecond);
 
-// Steady frames of play on level 3: cars are shot, drive, drift and park; nothing may reach the heap.
-void BM_AllocationsPerSteadyFrameOfPlay(benchmark::State& state) {
+// Every frame of a run over levels 1-30 is a level load (from the unload of a level or the start of a load
+// to the frame the loaded level is announced), a save point (the store committed) or a frame of play, in
+// which nothing may reach the heap.
+void BM_AllocationsInPlayLevels1To30(benchmark::State& state) {
     engine::Log::SetStderrEnabled(false);
-    Game g(0);
-    g.PlayUntilCarsMove(0, 600);
-    engine::ObscuredPrefs::SetInt("currentLevelID", 2);
-    Brivo::LevelManager::Instance()->ReloadLevel();
-    g.PlayUntilCarsMove(2, 60 * 30);
-    const long before = bench::Allocations();
-    long frames = 0;
     for (auto _ : state) {
-        g.Step();
-        ++frames;
+        Game g(30);
+        bool loading = true, loaded = false, committed = false;
+        Brivo::LevelManager* levels = Brivo::LevelManager::Instance();
+        levels->OnLevelUnload.Add(&g, [&] { loading = true; });
+        levels->OnLevelLoadStarts.Add(&g, [&] { loading = true; });
+        levels->OnLevelLoadIsDone.Add(&g, [&] { loaded = true; });
+        engine::Store::Current()->SetCommitListener([&] { committed = true; });
+        long playFrames = 0, loadFrames = 0, saveFrames = 0, inPlay = 0, releasedInPlay = 0, framesWith = 0,
+             mostInOneFrame = 0, atLoads = 0, atSaves = 0;
+        while (!g.autoplay.Finished()) {
+            const long allocations = bench::Allocations(), releases = bench::Releases();
+            g.Step();
+            const long made = bench::Allocations() - allocations, released = bench::Releases() - releases;
+            if (loading) {
+                ++loadFrames;
+                atLoads += made;
+            } else if (committed) {
+                ++saveFrames;
+                atSaves += made;
+            } else {
+                ++playFrames;
+                inPlay += made;
+                releasedInPlay += released;
+                framesWith += made > 0 ? 1 : 0;
+                mostInOneFrame = std::max(mostInOneFrame, made);
+            }
+            loading = loading && !loaded;
+            loaded = committed = false;
+        }
+        engine::Store::Current()->SetCommitListener(nullptr);
+        state.counters["playFrames"] = static_cast<double>(playFrames);
+        state.counters["loadFrames"] = static_cast<double>(loadFrames);
+        state.counters["saveFrames"] = static_cast<double>(saveFrames);
+        state.counters["allocationsInPlay"] = static_cast<double>(inPlay);
+        state.counters["releasesInPlay"] = static_cast<double>(releasedInPlay);
+        state.counters["playFramesThatAllocate"] = static_cast<double>(framesWith);
+        state.counters["mostInOnePlayFrame"] = static_cast<double>(mostInOneFrame);
+        state.counters["allocationsPerLoadFrame"] = static_cast<double>(atLoads) / std::max(1L, loadFrames);
+        state.counters["allocationsPerSaveFrame"] = static_cast<double>(atSaves) / std::max(1L, saveFrames);
     }
-    state.counters["allocationsPerFrame"] =
-        static_cast<double>(bench::Allocations() - before) / static_cast<double>(frames > 0 ? frames : 1);
 }
-BENCHMARK(BM_AllocationsPerSteadyFrameOfPlay)->Iterations(30)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AllocationsInPlayLevels1To30)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "app/GameTrace.h"
 
+#include "app/AnalyticsLine.h"
+
 #include <nlohmann/json.hpp>
 
 #include <utility>
@@ -15,6 +17,15 @@ GameTrace::GameTrace(engine::Engine& engine, TraceWriter& trace, std::string ana
     : engine_(engine), trace_(trace), analyticsPath_(std::move(analyticsPath)) {
     engine_.sceneBuilt.Add(
         this, std::function<void(engine::Scene&)>([this](engine::Scene& scene) { HandleSceneBuilt(scene); }));
+    // The file, its buffer and the line's room are made now: an event in play then writes without the heap.
+    analyticsLine_.reserve(kAnalyticsLineRoom);
+    analyticsFile_ = std::fopen(analyticsPath_.c_str(), "a");
+    if (analyticsFile_) {
+        std::setvbuf(analyticsFile_, analyticsBuffer_.data(), _IOFBF, analyticsBuffer_.size());
+    } else {
+        analyticsFailed_ = true;
+        engine::Log::Error("analytics: cannot append to " + analyticsPath_);
+    }
 }
 
 GameTrace::~GameTrace() {
@@ -120,24 +131,12 @@ std::string GameTrace::ToJson(const Brivo::AnalyticsParameters& parameters) {
 
 void GameTrace::Deliver(std::string_view gameName, std::string_view eventName,
                         const Brivo::AnalyticsParameters& parameters) {
-    const std::string params = ToJson(parameters);
-    trace_.WriteAnalytics(now(), frame(), eventName, params);
-    if (analyticsFailed_)
+    if (trace_.IsOpen())
+        trace_.WriteAnalytics(now(), frame(), eventName, ToJson(parameters));
+    if (analyticsFailed_ || !analyticsFile_)
         return;
-    if (!analyticsFile_) {
-        analyticsFile_ = std::fopen(analyticsPath_.c_str(), "a");
-        if (!analyticsFile_) {
-            analyticsFailed_ = true;
-            engine::Log::Error("analytics: cannot append to " + analyticsPath_);
-            return;
-        }
-    }
-    nlohmann::json line = {{"t", now()},
-                           {"game", std::string(gameName)},
-                           {"event", std::string(eventName)},
-                           {"params", nlohmann::json::parse(params)}};
-    const std::string text = line.dump() + "\n";
-    std::fwrite(text.data(), 1, text.size(), analyticsFile_);
+    WriteAnalyticsLine(analyticsLine_, now(), gameName, eventName, parameters);
+    std::fwrite(analyticsLine_.data(), 1, analyticsLine_.size(), analyticsFile_);
     std::fflush(analyticsFile_);
 }
 

@@ -4,6 +4,7 @@
 // `services` line that ends the settings request and a `stat` line for every statistics upload.
 #pragma once
 
+#include <array>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -48,7 +49,10 @@ class GameTrace final : public Brivo::AnalyticsSink, public Brivo::ServicesSink 
 
     engine::Engine& engine_;
     TraceWriter& trace_;
+    static constexpr std::size_t kAnalyticsLineRoom = 1024;
     std::string analyticsPath_;
+    std::string analyticsLine_;
+    std::array<char, 4096> analyticsBuffer_{};
     std::FILE* analyticsFile_ = nullptr;
     bool analyticsFailed_ = false;
     engine::Ref<Brivo::GameManager> game_;

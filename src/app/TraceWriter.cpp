@@ -130,19 +130,27 @@ bool TraceWriter::Failed() const {
 }
 
 void TraceWriter::WriteLog(double t, long frame, engine::LogLevel level, std::string_view text) {
+    if (!IsOpen())
+        return;
     Write(t, frame, "log",
           TraceFields().Add("level", level == engine::LogLevel::Error ? "error" : "info").Add("text", text));
 }
 
 void TraceWriter::WriteSound(double t, long frame, std::string_view clip, float volume, float pitch) {
+    if (!IsOpen())
+        return;
     Write(t, frame, "sound", TraceFields().Add("clip", clip).Add("volume", volume).Add("pitch", pitch));
 }
 
 void TraceWriter::WriteHaptic(double t, long frame, std::string_view strength) {
+    if (!IsOpen())
+        return;
     Write(t, frame, "haptic", TraceFields().Add("strength", strength));
 }
 
 void TraceWriter::WriteHook(double t, long frame, std::string_view name, std::string_view board) {
+    if (!IsOpen())
+        return;
     TraceFields fields;
     fields.Add("name", name);
     if (!board.empty())
@@ -151,28 +159,40 @@ void TraceWriter::WriteHook(double t, long frame, std::string_view name, std::st
 }
 
 void TraceWriter::WriteAnalytics(double t, long frame, std::string_view event, std::string_view params) {
+    if (!IsOpen())
+        return;
     Write(t, frame, "analytics", TraceFields().Add("event", event).AddRaw("params", params));
 }
 
 void TraceWriter::WriteStat(double t, long frame, std::string_view name, long long value,
                             std::string_view result) {
+    if (!IsOpen())
+        return;
     Write(t, frame, "stat", TraceFields().Add("name", name).Add("value", value).Add("result", result));
 }
 
 void TraceWriter::WriteServicesApplied(double t, long frame, std::string_view source, int applied) {
+    if (!IsOpen())
+        return;
     Write(t, frame, "services", TraceFields().Add("source", source).Add("applied", applied));
 }
 
 void TraceWriter::WriteServicesFailed(double t, long frame, std::string_view source, std::string_view error) {
+    if (!IsOpen())
+        return;
     Write(t, frame, "services", TraceFields().Add("source", source).Add("error", error));
 }
 
 void TraceWriter::WriteLink(double t, long frame, std::string_view url) {
+    if (!IsOpen())
+        return;
     Write(t, frame, "link", TraceFields().Add("url", url));
 }
 
 void TraceWriter::WriteAd(double t, long frame, std::string_view network, std::string_view kind,
                           std::string_view what) {
+    if (!IsOpen())
+        return;
     Write(t, frame, "ad", TraceFields().Add("network", network).Add("kind", kind).Add("what", what));
 }
 

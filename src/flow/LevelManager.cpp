@@ -98,6 +98,7 @@ engine::Routine LevelManager::LoadLevelCor() {
     OnLevelLoadStarts.Invoke();
     while (!load->isDone)
         co_await engine::NextFrame();
+    load.reset();  // let go while the level loads, not when the run has begun
     co_await engine::WaitForSecondsRealtime(kStepWait);
 
     isLevelLoaded = true;

@@ -47,6 +47,9 @@ void AfterShowResult() {
 }  // namespace
 
 void ResultScreenAnim::Start() {
+    // The pulse records the widgets' scales when it starts: room for them now, not in play.
+    coinsTransScale0.reserve(coinsTrans.size());
+    scoreTransScale0.reserve(scoreTrans.size());
     if (GuiRectAnim* badge = bestScoreAnim.get())
         badge->HideImmediately();
     if (GuiRectAnim* next = hideResultScreenButton.get())

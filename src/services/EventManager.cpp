@@ -70,7 +70,8 @@ const char* EventManager::ToString(ResultType result) {
 void EventManager::TrackEvent(Event event) {
     if (!exponeaTurnedOn)
         return;
-    AnalyticsParameters parameters;
+    AnalyticsParameters& parameters = parameters_;
+    parameters.entries.clear();
     switch (event) {
         case Event::level_start:
             parameters.Add(ToString(EventParameters::level_number), ShownLevelNumber());
@@ -92,7 +93,8 @@ void EventManager::TrackEvent(Event event) {
 void EventManager::TrackAdWatchEvent(ActionType actionType, Ad_Type ad_Type) {
     if (!exponeaTurnedOn)
         return;
-    AnalyticsParameters parameters;
+    AnalyticsParameters& parameters = parameters_;
+    parameters.entries.clear();
     parameters.Add(ToString(EventParameters::action), static_cast<int>(actionType));
     parameters.Add(ToString(EventParameters::ad_type), static_cast<int>(ad_Type));
     Deliver(Event::ad_watch, parameters);

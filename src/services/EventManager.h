@@ -35,8 +35,15 @@ class EventManager : public engine::Behaviour {
     static const char* ToString(EventParameters parameter);
     static const char* ToString(ResultType result);
 
+    EventManager() { parameters_.entries.reserve(kParameterRoom); }
+
   private:
     void Deliver(Event event, const AnalyticsParameters& parameters) const;
+
+    // One set, cleared for each event: its room is made with the manager, so an event in play does not
+    // allocate (the names and values are short enough to live in their strings).
+    static constexpr std::size_t kParameterRoom = 8;
+    AnalyticsParameters parameters_;
 };
 
 }  // namespace Brivo

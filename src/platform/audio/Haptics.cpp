@@ -1,14 +1,35 @@
 #include "platform/audio/Haptics.h"
 
+#include <array>
 #include <utility>
 
 namespace engine {
 namespace {
 
+// Keeps the most recent impacts in a ring of fixed size, so that playing one never reaches the heap.
 class RecordingHapticsBackend final : public HapticsBackend {
   public:
-    void Impact(HapticStrength strength) override { impacts.push_back(strength); }
-    std::vector<HapticStrength> impacts;
+    static constexpr std::size_t kKept = 1024;
+    void Impact(HapticStrength strength) override {
+        ring[(first + count) % kKept] = strength;
+        if (count < kKept)
+            ++count;
+        else
+            first = (first + 1) % kKept;
+    }
+    std::vector<HapticStrength> Impacts() const {
+        std::vector<HapticStrength> out;
+        out.reserve(count);
+        for (std::size_t i = 0; i < count; ++i)
+            out.push_back(ring[(first + i) % kKept]);
+        return out;
+    }
+    void Clear() { first = count = 0; }
+
+  private:
+    std::array<HapticStrength, kKept> ring{};
+    std::size_t first = 0;
+    std::size_t count = 0;
 };
 
 struct ListenerEntry {
@@ -66,12 +87,12 @@ void Haptics::SetBackend(std::unique_ptr<HapticsBackend> backend) {
     State().installed = std::move(backend);
 }
 
-const std::vector<HapticStrength>& Haptics::RecordedImpacts() {
-    return State().recorder.impacts;
+std::vector<HapticStrength> Haptics::RecordedImpacts() {
+    return State().recorder.Impacts();
 }
 
 void Haptics::ClearRecordedImpacts() {
-    State().recorder.impacts.clear();
+    State().recorder.Clear();
 }
 
 int Haptics::AddListener(Listener listener) {

@@ -19,8 +19,8 @@ class Haptics {
 
     // nullptr puts the recording backend back.
     static void SetBackend(std::unique_ptr<HapticsBackend> backend);
-    // What the recording backend was asked to play, oldest first.
-    static const std::vector<HapticStrength>& RecordedImpacts();
+    // What the recording backend was asked to play, oldest first: the last 1024 impacts at most.
+    static std::vector<HapticStrength> RecordedImpacts();
     static void ClearRecordedImpacts();
 
     // Returns an id for RemoveListener. Listeners may add and remove listeners, themselves included, while

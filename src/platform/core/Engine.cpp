@@ -24,6 +24,13 @@ Engine::Engine(std::unique_ptr<Clock> clock)
     lateUpdates_.items.reserve(1024);
     pendingStart_.reserve(256);
     destroyQueue_.reserve(64);
+    destroyingObjects_.reserve(64);
+    destroyComponentQueue_.reserve(64);
+    destroyingComponents_.reserve(64);
+    destroyTree_.reserve(256);
+    // Activation changes nest when a callback switches objects again; room for a few levels of them.
+    for (std::size_t depth = 0; depth < kActivationDepthRoom; ++depth)
+        activationScratch_.emplace_back().reserve(kActivationRoom);
     auto untitled = std::make_unique<Scene>();
     untitled->name_ = "Untitled";
     untitled->handle_ = nextSceneHandle_++;
@@ -607,7 +614,8 @@ void Engine::Destroy(Component* component) {
 
 void Engine::DestroyTree(GameObject* object) {
     // Callbacks for the whole tree first, while every object still exists.
-    std::vector<GameObject*> tree{object};
+    std::vector<GameObject*>& tree = destroyTree_;
+    tree.assign(1, object);
     for (std::size_t i = 0; i < tree.size(); ++i)
         for (Transform* c : tree[i]->transform_.children_)
             tree.push_back(c->gameObject());
@@ -655,7 +663,8 @@ void Engine::DestroyMarked() {
     // Destroy callbacks may destroy more; a bounded number of rounds keeps a misbehaving callback from
     // spinning.
     for (int round = 0; round < 16 && (!destroyQueue_.empty() || !destroyComponentQueue_.empty()); ++round) {
-        std::vector<Ref<Component>> comps;
+        // The queues and their working copies trade buffers, so that both keep their room.
+        std::vector<Ref<Component>>& comps = destroyingComponents_;
         comps.swap(destroyComponentQueue_);
         for (const Ref<Component>& ref : comps) {
             Component* c = ref.get();
@@ -672,7 +681,8 @@ void Engine::DestroyMarked() {
             }
             std::erase_if(go->components_, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
         }
-        std::vector<Ref<GameObject>> queue;
+        comps.clear();
+        std::vector<Ref<GameObject>>& queue = destroyingObjects_;
         queue.swap(destroyQueue_);
         for (const Ref<GameObject>& ref : queue) {
             GameObject* go = ref.get();
@@ -685,6 +695,7 @@ void Engine::DestroyMarked() {
             if (!underDestroyed)
                 DestroyTree(go);
         }
+        queue.clear();
     }
     if (behavioursDirty_) {
         std::erase(behaviours_, nullptr);

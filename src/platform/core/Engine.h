@@ -187,6 +187,11 @@ class Engine {
     // Weak: a destroy callback may ask to destroy what an earlier destroy of the same round takes with it.
     std::vector<Ref<GameObject>> destroyQueue_;
     std::vector<Ref<Component>> destroyComponentQueue_;
+    std::vector<Ref<GameObject>> destroyingObjects_;
+    std::vector<Ref<Component>> destroyingComponents_;
+    std::vector<GameObject*> destroyTree_;
+    static constexpr std::size_t kActivationDepthRoom = 8;
+    static constexpr std::size_t kActivationRoom = 512;
     std::deque<std::vector<GameObject*>> activationScratch_;
     std::size_t activationDepth_ = 0;
     int constructionDepth_ = 0;

@@ -15,6 +15,11 @@ namespace engine {
 template <class... Args>
 class Event {
   public:
+    // Hooks are made with their owners, when a scene or pool is built; room for their usual handlers is made
+    // then, so that subscribing in play (a car's park hook, a train waking up) does not allocate.
+    static constexpr std::size_t kReservedHandlers = 32;
+    Event() { entries_.reserve(kReservedHandlers); }
+
     template <class T>
     void Add(T* object, void (T::*method)(Args...)) {
         Entry e;

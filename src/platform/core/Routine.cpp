@@ -11,11 +11,24 @@ namespace engine {
 namespace {
 
 // Frames are recycled by size class (64-byte steps); the lists keep what they hold for the program's life.
+// The pool is made with a few frames of every class a routine of the game needs (up to 1 KB) and room in
+// every list, so that routines started in play find a frame waiting.
 constexpr std::size_t kClassBytes = 64;
 constexpr std::size_t kClasses = 64;
+constexpr std::size_t kStockedClasses = 16;
+constexpr std::size_t kStockedFrames = 12;
+constexpr std::size_t kListRoom = 64;
 
 struct FramePool {
     std::vector<void*> free[kClasses];
+    FramePool() {
+        for (std::size_t cls = 0; cls < kClasses; ++cls)
+            free[cls].reserve(kListRoom);
+        for (std::size_t cls = 1; cls <= kStockedClasses; ++cls)
+            for (std::size_t i = 0; i < kStockedFrames; ++i)
+                if (void* p = std::malloc(cls * kClassBytes))
+                    free[cls].push_back(p);
+    }
     ~FramePool() {
         for (auto& list : free)
             for (void* p : list)

@@ -10,11 +10,12 @@ RoutineScheduler* gCurrent = nullptr;
 
 RoutineScheduler::RoutineScheduler() : previous_(gCurrent) {
     gCurrent = this;
-    slots_.reserve(64);
-    active_.reserve(64);
-    resumeScratch_.reserve(64);
-    invokes_.reserve(32);
-    invokeScratch_.reserve(32);
+    slots_.reserve(kRoom);
+    freeSlots_.reserve(kRoom);
+    active_.reserve(kRoom);
+    resumeScratch_.reserve(kRoom);
+    invokes_.reserve(kInvokeRoom);
+    invokeScratch_.reserve(kInvokeRoom);
 }
 
 RoutineScheduler::~RoutineScheduler() {
@@ -246,10 +247,11 @@ void RoutineScheduler::RunDueInvokes() {
             ++it;
         }
     }
-    std::stable_sort(invokeScratch_.begin(), invokeScratch_.end(),
-                     [](const PendingInvoke& a, const PendingInvoke& b) {
-                         return a.dueTime != b.dueTime ? a.dueTime < b.dueTime : a.order < b.order;
-                     });
+    // Orders are unique, so this order is total and a plain sort (which needs no buffer) keeps it.
+    std::sort(invokeScratch_.begin(), invokeScratch_.end(),
+              [](const PendingInvoke& a, const PendingInvoke& b) {
+                  return a.dueTime != b.dueTime ? a.dueTime < b.dueTime : a.order < b.order;
+              });
     for (PendingInvoke& p : invokeScratch_)
         p.call();
     invokeScratch_.clear();

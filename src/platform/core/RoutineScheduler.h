@@ -52,6 +52,9 @@ class RoutineScheduler {
 
   private:
     static constexpr std::size_t kNameLength = 48;
+    // Room made at the start for the routines and delayed calls that run at once.
+    static constexpr std::size_t kRoom = 512;
+    static constexpr std::size_t kInvokeRoom = 64;
     enum class Wait { None, Frame, GameTime, RealTime };
     struct Slot {
         std::coroutine_handle<Routine::promise_type> top;

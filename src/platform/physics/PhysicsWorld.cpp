@@ -34,6 +34,10 @@ constexpr float kMinExtent = 1e-4f;
 constexpr int kPoolSize = 1024;
 // Pair buffers start this large so that a level's steps do not grow them.
 constexpr std::size_t kReservedPairs = 256;
+// Room made at the start in Bullet's own pair table (the pairs among this many stand-in proxies, about 1,100)
+// and its list of manifolds.
+constexpr std::size_t kRoomProxies = 48;
+constexpr std::size_t kRoomManifolds = 512;
 // The sweep-and-prune broadphase works inside fixed bounds (a level spans well under a thousand units) and
 // with a fixed number of proxies.
 constexpr float kWorldExtent = 10000;
@@ -263,6 +267,7 @@ struct PhysicsWorld::Impl {
 
     Impl() {
         layerMasks.fill(~0u);
+        MakeRoomForPairs();
         broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&groupFilter);
         dispatcher.setNearCallback(&Impl::NearCallback);
         previous.reserve(kReservedPairs);
@@ -271,6 +276,35 @@ struct PhysicsWorld::Impl {
         moved.reserve(4096);
         movedBefore.reserve(4096);
         paired.reserve(kReservedPairs);
+    }
+
+    // Bullet grows its pair table and its list of contact manifolds as they fill and never shrinks them:
+    // filling both once with stand-in pairs and letting them go leaves the room a level needs, so that pairs
+    // coming and going in play do not allocate. Runs before the pair filter is set, which would look at
+    // the stand-ins' collision objects.
+    void MakeRoomForPairs() {
+        world.getCollisionObjectArray().reserve(static_cast<int>(kMaxProxies));
+        std::array<btBroadphaseProxy, kRoomProxies> proxies;
+        for (std::size_t i = 0; i < proxies.size(); ++i) {
+            proxies[i].m_uniqueId = static_cast<int>(i) + 1;
+            proxies[i].m_collisionFilterGroup = proxies[i].m_collisionFilterMask = -1;
+        }
+        btOverlappingPairCache* cache = broadphase.getOverlappingPairCache();
+        for (std::size_t i = 0; i < proxies.size(); ++i)
+            for (std::size_t j = i + 1; j < proxies.size(); ++j)
+                cache->addOverlappingPair(&proxies[i], &proxies[j]);
+        for (std::size_t i = 0; i < proxies.size(); ++i)
+            cache->removeOverlappingPairsContainingProxy(&proxies[i], &dispatcher);
+
+        btBoxShape shape(btVector3(1, 1, 1));
+        btCollisionObject a, b;
+        a.setCollisionShape(&shape);
+        b.setCollisionShape(&shape);
+        std::array<btPersistentManifold*, kRoomManifolds> manifolds;
+        for (btPersistentManifold*& m : manifolds)
+            m = dispatcher.getNewManifold(&a, &b);
+        for (btPersistentManifold* m : manifolds)
+            dispatcher.releaseManifold(m);
     }
 
     ~Impl() {

@@ -101,6 +101,9 @@ void Visit(const Transform* t, const CanvasFrame& frame, Vector2 position, Vecto
 }  // namespace
 
 UiEventSystem::UiEventSystem(Engine& engine) : engine_(engine) {
+    // Hit tests in play collect into these: room for the whole interface from the start.
+    scratch_.reserve(kScratchRoom);
+    roots_.reserve(kRootRoom);
     engine_.afterInput.Add(this, [this] { ProcessPointer(); });
 }
 

@@ -93,7 +93,9 @@ class UiEventSystem {
     Engine& engine_;
     std::vector<Canvas*> allCanvases_;  // creation order, nested ones included
     std::vector<Canvas*> roots_;        // draw order
-    std::vector<UiDrawItem> scratch_;   // reused by hit tests
+    static constexpr std::size_t kScratchRoom = 2048;
+    static constexpr std::size_t kRootRoom = 64;
+    std::vector<UiDrawItem> scratch_;  // reused by hit tests
     Ref<Button> pressed_;
 };
 
