@@ -3,6 +3,7 @@
 #include <string>
 
 #include "content/UiBuilder.h"
+#include "flow/BoardAnim.h"
 #include "flow/BoardManager.h"
 #include "flow/GuiImageAnim.h"
 #include "platform/core/GameObject.h"
@@ -53,7 +54,8 @@ void BuildBannerArea(Transform* managers, Transform* canvas) {
 // The privacy link and the version text sit in the main menu's upper half, where a touch starts no run.
 void BuildMenuInfo(Transform* canvas) {
     Transform* menu = canvas ? canvas->Find("Board_mainMenu") : nullptr;
-    if (!menu) {
+    Brivo::BoardAnim* board = menu ? menu->gameObject()->GetComponent<Brivo::BoardAnim>() : nullptr;
+    if (!board) {
         Log::Error("[Zelmo] content: the main menu board is missing; no privacy link or version text");
         return;
     }
@@ -63,6 +65,8 @@ void BuildMenuInfo(Transform* canvas) {
     privacy->AddComponent<Button>();
     privacy->AddComponent<Brivo::PrivacyButton>();
     Label("Label", privacy->transform(), {0, 0}, {170, 60}, "PRIVACY", 30, kInk, true);
+    // A control of the menu: it leaves with the menu's other controls when play starts.
+    board->controllsAnims.emplace_back(AddSlide(privacy, Brivo::GuiRectAnim::AnimDirection::left));
 
     GameObject* version = Element("AppVersion", menu, {0, 925}, {600, 50});
     AddText(version, "", 28, kSoftInk);

@@ -110,5 +110,31 @@ TEST_F(MainSceneLayers, NearMissTextsDrawUnderTheMenuAndEveryScreenThatOpensOver
     }
 }
 
+// Every element of a board leaves with it: nothing of a board that was replaced still draws (or takes a tap)
+// once its slide-out is over.
+TEST_F(MainSceneLayers, NothingOfAReplacedBoardStaysOnScreen) {
+    Step(150);
+    auto* boards = Brivo::BoardManager::Instance();
+    ASSERT_NE(boards, nullptr);
+    for (int b = 0; b < Brivo::BoardManager::kBoardCount; ++b) {
+        const Board board = static_cast<Board>(b);
+        const Board next = board == Board::loadingScreen ? Board::mainMenu : Board::loadingScreen;
+        const std::string name = std::string("Board_") + Brivo::BoardManager::ToString(board);
+        SCOPED_TRACE(name);
+        boards->ShowBoard(board);
+        Step(120);
+        boards->ShowBoard(next);
+        Step(150);
+        engine::UiEventSystem::CollectDrawList(drawn);
+        for (const engine::UiDrawItem& item : drawn) {
+            const engine::Rect& r = item.screenRect;
+            const bool onScreen = r.xMax() > 0 && r.xMin() < 540 && r.yMax() > 0 && r.yMin() < 960;
+            if (onScreen && item.color.a > 0.01f) {
+                EXPECT_NE(BoardOf(item), name) << ObjectOf(item)->name() << " still shows";
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace scenario

@@ -110,6 +110,8 @@ TEST_F(BannerAndLinksTest, PrivacyButtonOpensTheConfiguredPageAndWithoutOneSaysS
     config.privacyUrl = "https://zelmo.example/privacy";
     engine::ServicesConfig::SetCurrent(config);
     g.FinishLoad();
+    // The link is a control of the main menu: it takes taps once the menu has slid in.
+    g.StepSeconds(3);
     engine::GameObject* privacy = Named("OpenPrivacyLink");
     ASSERT_NE(privacy, nullptr);
     privacy->GetComponent<engine::Button>()->Click();
