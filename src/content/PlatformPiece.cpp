@@ -154,7 +154,6 @@ void BuildTrain(const std::string& name, Transform* typeTrans, int type, float r
         const Vector3 size{kPieceLength, height, kPieceWidth};
         GameObject* piece = Child((loco ? "Locomotive" : "Wagon") + std::to_string(i), train->transform(), {},
                                   frontAngle - step * static_cast<float>(i));
-        BuildTrainPieceLook(piece, {type, radius, kRailTop, size, loco, loco && i > 0});
         auto* solid = piece->AddComponent<BoxCollider>();
         solid->SetCenter(centre);
         solid->SetSize(size);
@@ -198,6 +197,14 @@ Train* BuildHolder(int rail, Transform* parent, const PieceTuning& tuning) {
         // The four types share the rail: only the one the holder picks is ever switched on.
         typeObject->SetActive(false);
     }
+    // The pieces are dressed when the holder keeps them.
+    train->dressPiece = [radius](GameObject* piece, int type, int, int i) {
+        const bool loco =
+            i == 0 || (Train::twoWays[static_cast<std::size_t>(type)] && i == kPiecesPerTrain - 1);
+        const float height = loco ? kLocoHeight : kPieceHeight;
+        BuildTrainPieceLook(
+            piece, {type, radius, kRailTop, {kPieceLength, height, kPieceWidth}, loco, loco && i > 0});
+    };
     return train;
 }
 

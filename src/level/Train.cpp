@@ -86,9 +86,9 @@ void Train::InitTrain(int chunkID, float _speed, float fillAmountTrainA, float f
     self->SetLocalScale(speed > 0 ? Vector3{1, 1, 1} : Vector3{-1, 1, 1});
 
     if (trainA)
-        ShortenTrain(trainA.get(), fillAmountTrainA, childsA, meshRendsA);
+        ShortenTrain(trainA.get(), 0, fillAmountTrainA, childsA, meshRendsA);
     if (trainB)
-        ShortenTrain(trainB.get(), fillAmountTrainB, childsB, meshRendsB);
+        ShortenTrain(trainB.get(), 1, fillAmountTrainB, childsB, meshRendsB);
 
     trainVelocity = {0, speed, 0};
     if (chunkID > 1)
@@ -97,7 +97,7 @@ void Train::InitTrain(int chunkID, float _speed, float fillAmountTrainA, float f
         EnableDirectionChangeIfCan();
 }
 
-void Train::ShortenTrain(GameObject* train, float fill, std::vector<Ref<GameObject>>& childs,
+void Train::ShortenTrain(GameObject* train, int trainIndex, float fill, std::vector<Ref<GameObject>>& childs,
                          std::vector<MeshRenderer*>& rends) {
     engine::Transform* trans = train->transform();
     const int n = trans->childCount();
@@ -111,6 +111,13 @@ void Train::ShortenTrain(GameObject* train, float fill, std::vector<Ref<GameObje
     std::vector<GameObject*> pieces(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i)
         pieces[static_cast<std::size_t>(i)] = trans->GetChild(i)->gameObject();
+    // Records a kept piece as entry `slot`, in its look.
+    const auto keep = [&](std::size_t slot, GameObject* piece, int index) {
+        if (dressPiece)
+            dressPiece(piece, trainTypeID, trainIndex, index);
+        childs[slot].Reset(piece);
+        rends[slot] = piece->GetComponent<MeshRenderer>();
+    };
 
     for (int i = 0; i < n; ++i) {
         GameObject* piece = pieces[static_cast<std::size_t>(i)];
@@ -118,8 +125,7 @@ void Train::ShortenTrain(GameObject* train, float fill, std::vector<Ref<GameObje
         if (!twoWay) {
             if (i <= k) {
                 piece->SetActive(true);
-                childs[slot].Reset(piece);
-                rends[slot] = piece->GetComponent<MeshRenderer>();
+                keep(slot, piece, i);
             } else {
                 DestroyNow(piece);
             }
@@ -127,8 +133,7 @@ void Train::ShortenTrain(GameObject* train, float fill, std::vector<Ref<GameObje
         }
         if (i < k) {
             piece->SetActive(true);
-            childs[slot].Reset(piece);
-            rends[slot] = piece->GetComponent<MeshRenderer>();
+            keep(slot, piece, i);
         } else if (i == k) {
             GameObject* rear = pieces[static_cast<std::size_t>(n - 1)];
             const engine::Quaternion before = pieces[slot - 1]->transform()->rotation();
@@ -136,8 +141,7 @@ void Train::ShortenTrain(GameObject* train, float fill, std::vector<Ref<GameObje
                 pieces[static_cast<std::size_t>(n - 2)]->transform()->rotation() *
                 engine::Quaternion::Inverse(rear->transform()->rotation());
             rear->transform()->SetRotation(before * engine::Quaternion::Inverse(spacing));
-            childs[slot].Reset(rear);
-            rends[slot] = rear->GetComponent<MeshRenderer>();
+            keep(slot, rear, n - 1);
             DestroyNow(piece);
         } else if (i < n - 1) {
             DestroyNow(piece);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <vector>
 
 #include "platform/core/Behaviour.h"
@@ -35,6 +36,11 @@ class Train : public engine::Behaviour {
     static constexpr std::array<bool, 4> twoWays{false, true, false, true};
     bool waitingForA = false;
     bool waitingForB = false;
+    // Gives a kept piece its look (index `index` of train `train`, 0 for A and 1 for B, of type `type`), for
+    // an asset whose pieces are bare until a holder keeps them: a holder keeps one type of four and a share
+    // of its pieces, so a level would otherwise dress twenty pieces for every one it keeps. Null when the
+    // pieces come dressed.
+    std::function<void(engine::GameObject* piece, int type, int train, int index)> dressPiece;
 
     void InitTrain(int chunkID, float _speed, float fillAmountTrainA, float fillAmountTrainB,
                    int _trainTypeID);
@@ -63,7 +69,7 @@ class Train : public engine::Behaviour {
 
   private:
     // Records the pieces of one train and removes those beyond its fill amount.
-    void ShortenTrain(engine::GameObject* train, float fill,
+    void ShortenTrain(engine::GameObject* train, int trainIndex, float fill,
                       std::vector<engine::Ref<engine::GameObject>>& childs,
                       std::vector<engine::MeshRenderer*>& rends);
     void EnableDirectionChangeIfCan();

@@ -5,6 +5,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Random.h"
 #include "platform/core/Transform.h"
+#include "platform/render/MeshRenderer.h"
 
 namespace level::test {
 namespace {
@@ -66,6 +67,35 @@ TEST_F(TrainFixture, ShorteningKeepsTheFillAndTwoWayTrainsTheirRearLocomotive) {
     t->InitTrain(0, 40, 0.4f, 0, 1);
     const float behind = t->childsA[3]->transform()->localEulerAngles().y - 10.0f;
     EXPECT_NEAR(t->childsA[4]->transform()->localEulerAngles().y, behind < 0 ? behind + 360 : behind, 1e-3);
+}
+
+TEST_F(TrainFixture, OnlyKeptPiecesAreDressed) {
+    struct Case {
+        int type;
+        float fillA, fillB;
+        std::vector<std::string> dressed;  // "<train> <index>" in the order they were dressed
+    };
+    const std::vector<Case> cases{
+        {0, 0.25f, 0.1f, {"0 0", "0 1", "0 2", "1 0", "1 1"}},
+        {1, 0.4f, 0, {"0 0", "0 1", "0 2", "0 3", "0 9"}},  // the rear locomotive takes entry 4, dressed
+    };
+    SetLevel(3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        Train* t = NewHolder();
+        std::vector<std::string> dressed;
+        t->dressPiece = [&](engine::GameObject* piece, int type, int train, int index) {
+            EXPECT_EQ(type, c.type);
+            EXPECT_EQ(piece->name(), "P" + std::to_string(index));
+            dressed.push_back(std::to_string(train) + " " + std::to_string(index));
+            piece->AddComponent<engine::MeshRenderer>();
+        };
+        t->InitTrain(0, 40, c.fillA, c.fillB, c.type);
+        EXPECT_EQ(dressed, c.dressed);
+        for (std::size_t i = 0; i < t->childsA.size(); ++i)
+            EXPECT_EQ(t->meshRendsA[i] != nullptr, static_cast<bool>(t->childsA[i]))
+                << "the kept entries' looks";
+    }
 }
 
 TEST_F(TrainFixture, RemovedHolderSubscribesToNothing) {
