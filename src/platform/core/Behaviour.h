@@ -25,6 +25,7 @@ class Behaviour : public Component {
   public:
     ~Behaviour() override;
 
+    Behaviour* asBehaviour() final { return this; }
     bool enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
     bool isActiveAndEnabled() const;

@@ -7,6 +7,7 @@
 
 namespace engine {
 
+class Behaviour;
 class GameObject;
 class Transform;
 
@@ -22,6 +23,9 @@ class Component : public Object {
     T* GetComponentInChildren(bool includeInactive = false) const;
     template <class T>
     T* GetComponentInParent() const;
+    // The component as a Behaviour, or null: the engine asks this of every component it walks, and a
+    // dynamic_cast would compare type names.
+    virtual Behaviour* asBehaviour() { return nullptr; }
 
   protected:
     Component() = default;

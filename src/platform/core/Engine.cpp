@@ -178,7 +178,7 @@ void ForEachListener(Collider* collider, F&& f) {
             continue;
         const auto& comps = target->components();
         for (std::size_t i = 0; i < comps.size(); ++i)
-            if (auto* b = dynamic_cast<Behaviour*>(comps[i].get()))
+            if (auto* b = comps[i]->asBehaviour())
                 f(*b);
     }
 }
@@ -430,7 +430,7 @@ ConstructionScope::~ConstructionScope() {
 }
 
 void Engine::OnComponentAttached(GameObject* object, Component* component) {
-    auto* b = dynamic_cast<Behaviour*>(component);
+    auto* b = component->asBehaviour();
     if (!b)
         return;
     b->order_ = nextBehaviourOrder_++;
@@ -509,7 +509,7 @@ void Engine::RunActivationCallbacks(const std::vector<GameObject*>& changed) {
     // callbacks run; indexes, not iterators, because a callback may add components.
     for (GameObject* go : changed) {
         for (std::size_t k = 0; k < go->components_.size(); ++k) {
-            auto* b = dynamic_cast<Behaviour*>(go->components_[k].get());
+            auto* b = go->components_[k]->asBehaviour();
             if (!b || b->deferred_)
                 continue;
             if (go->activeInHierarchy_) {
@@ -621,7 +621,7 @@ void Engine::DestroyTree(GameObject* object) {
             tree.push_back(c->gameObject());
     for (GameObject* g : tree) {
         for (const auto& comp : g->components_) {
-            auto* b = dynamic_cast<Behaviour*>(comp.get());
+            auto* b = comp->asBehaviour();
             if (!b)
                 continue;
             if (b->enableCalled_)
@@ -673,7 +673,7 @@ void Engine::DestroyMarked() {
             GameObject* go = c->gameObject();
             if (go->markedForDestroy_)
                 continue;  // goes with its object
-            if (auto* b = dynamic_cast<Behaviour*>(c)) {
+            if (auto* b = c->asBehaviour()) {
                 if (b->enableCalled_)
                     Disable(b);
                 if (b->awoken_)

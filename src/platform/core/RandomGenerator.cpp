@@ -10,11 +10,14 @@ RandomGenerator::RandomGenerator(int seed) {
 
 void RandomGenerator::InitState(int seed) {
     // Negative seeds wrap to their two's-complement bit pattern, so every int is a distinct seed.
-    engine_.seed(static_cast<std::uint32_t>(seed));
+    seed_ = static_cast<std::uint32_t>(seed);
+    engine_.reset();
 }
 
 std::uint32_t RandomGenerator::Next() {
-    return static_cast<std::uint32_t>(engine_());
+    if (!engine_)
+        engine_.emplace(seed_);
+    return static_cast<std::uint32_t>((*engine_)());
 }
 
 int RandomGenerator::Range(int minInclusive, int maxExclusive) {

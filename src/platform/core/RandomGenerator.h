@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <random>
 
 namespace engine {
@@ -27,7 +28,10 @@ class RandomGenerator {
   private:
     std::uint32_t Next();
 
-    std::mt19937 engine_;
+    // Seeded at the first draw: working out the generator's state costs more than most of its owners' other
+    // set-up (a level makes dozens of particle systems, most of which never emit).
+    std::optional<std::mt19937> engine_;
+    std::uint32_t seed_ = 0;
 };
 
 }  // namespace engine
