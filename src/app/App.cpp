@@ -96,6 +96,7 @@ int RunApp(int argc, char** argv) {
 #if defined(BRIVO_HAS_DESKTOP)
     if (desktop) {
         options.headless = false;
+        PrepareDesktop();
         int code = 0;
         {
             GameSession session(options, std::make_unique<engine::WallClock>());

@@ -184,5 +184,28 @@ TEST(FontAtlasLoadTest, RefusesMissingAndDamagedFilesNamingThePath) {
     std::filesystem::remove_all(dir);
 }
 
+TEST(FontAtlasLoadTest, PreloadedAtlasIsTheOneLoadWouldBake) {
+    if (!std::filesystem::exists(kFontPath))
+        GTEST_SKIP() << "the build did not copy the font to " << kFontPath;
+    std::string error;
+    const std::unique_ptr<FontAtlas> direct = FontAtlas::Load(kFontPath, &error);
+    ASSERT_NE(direct, nullptr) << error;
+
+    FontAtlas::Preload(kFontPath);
+    const std::unique_ptr<FontAtlas> preloaded = FontAtlas::Load(kFontPath, &error);
+    ASSERT_NE(preloaded, nullptr) << error;
+    EXPECT_EQ(preloaded->pixels(), direct->pixels());
+    EXPECT_EQ(preloaded->Find(U'g').advance, direct->Find(U'g').advance);
+
+    // A preload of one path does not answer a load of another; a failed preload reports as a load does.
+    const std::filesystem::path dir = ::testing::TempDir();
+    const std::string missing = (dir / "no-such-font.ttf").string(), other = (dir / "other.ttf").string();
+    FontAtlas::Preload(missing);
+    EXPECT_EQ(FontAtlas::Load(other, &error), nullptr);
+    EXPECT_NE(error.find(other), std::string::npos) << error;
+    EXPECT_EQ(FontAtlas::Load(missing, &error), nullptr);
+    EXPECT_NE(error.find(missing), std::string::npos) << error;
+}
+
 }  // namespace
 }  // namespace engine

@@ -25,6 +25,7 @@
 #include "platform/audio/Haptics.h"
 #include "platform/core/Log.h"
 #include "platform/core/OperatingSystem.h"
+#include "platform/desktop/FontAtlas.h"
 #include "platform/desktop/OpenALAudioBackend.h"
 #include "platform/desktop/Renderer.h"
 #include "platform/desktop/Screenshot.h"
@@ -303,6 +304,10 @@ class DesktopLoop {
 };
 
 }  // namespace
+
+void PrepareDesktop() {
+    engine::FontAtlas::Preload(FontPath());
+}
 
 int RunDesktop(GameSession& session) {
     StopSignals signals;

@@ -14,6 +14,10 @@ class GameSession;
 // may run the session headless instead.
 inline constexpr int kNoDesktopExitCode = 3;
 
+// Begins what the window's first frame needs and the game's start does not (the font's atlas) on a worker
+// thread; called before the session starts, so that the two overlap.
+void PrepareDesktop();
+
 // Runs `session` (initialised, on a wall clock) until it ends; 0 then. The caller shuts the session down.
 int RunDesktop(GameSession& session);
 

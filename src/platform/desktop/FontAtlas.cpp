@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <future>
 #include <iterator>
+#include <mutex>
 #include <utility>
 
 namespace engine {
@@ -85,7 +87,55 @@ char32_t FontAtlas::DecodeUtf8(std::string_view text, std::size_t& index) {
     return cp;
 }
 
+namespace {
+
+struct Baked {
+    std::unique_ptr<FontAtlas> atlas;
+    std::string error;
+};
+
+// The one bake Preload began, until a Load takes it.
+struct PendingBake {
+    std::mutex mutex;
+    std::string path;
+    std::future<Baked> result;
+};
+
+PendingBake& Pending() {
+    static PendingBake pending;
+    return pending;
+}
+
+}  // namespace
+
+void FontAtlas::Preload(const std::string& path) {
+    PendingBake& pending = Pending();
+    std::lock_guard lock(pending.mutex);
+    if (pending.result.valid())
+        return;
+    pending.path = path;
+    pending.result = std::async(std::launch::async, [path] {
+        Baked baked;
+        baked.atlas = Bake(path, &baked.error);
+        return baked;
+    });
+}
+
 std::unique_ptr<FontAtlas> FontAtlas::Load(const std::string& path, std::string* error) {
+    PendingBake& pending = Pending();
+    {
+        std::lock_guard lock(pending.mutex);
+        if (pending.result.valid() && pending.path == path) {
+            Baked baked = pending.result.get();
+            if (!baked.atlas && error)
+                *error = baked.error;
+            return std::move(baked.atlas);
+        }
+    }
+    return Bake(path, error);
+}
+
+std::unique_ptr<FontAtlas> FontAtlas::Bake(const std::string& path, std::string* error) {
     auto fail = [&](const std::string& why) -> std::unique_ptr<FontAtlas> {
         if (error)
             *error = "font " + path + ": " + why;

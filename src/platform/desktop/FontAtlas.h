@@ -43,7 +43,11 @@ class FontAtlas {
     static constexpr float kDistanceStep = 128.0f / kPadding / 255.0f;
 
     // Null with a reason naming the path in *error (when given) for a missing, unreadable or damaged file.
+    // Takes the atlas Preload began for the same path, waiting for it if need be.
     static std::unique_ptr<FontAtlas> Load(const std::string& path, std::string* error);
+    // Begins baking the atlas of `path` on a worker thread, so that the start of the program (its window and
+    // GL context, the game's first scene) goes on meanwhile; the next Load of that path takes it.
+    static void Preload(const std::string& path);
 
     int width() const { return width_; }
     int height() const { return height_; }
@@ -67,6 +71,7 @@ class FontAtlas {
     static char32_t DecodeUtf8(std::string_view text, std::size_t& index);
 
   private:
+    static std::unique_ptr<FontAtlas> Bake(const std::string& path, std::string* error);
     FontAtlas() = default;
     float LineWidth(std::string_view line, float scale) const;
 
