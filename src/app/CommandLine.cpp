@@ -134,7 +134,7 @@ bool ApplyFault(State& s, std::string_view name, std::string_view value) {
     return true;
 }
 
-constexpr std::array<OptionSpec, 30> kOptions{{
+constexpr std::array<OptionSpec, 32> kOptions{{
     {"--help", false, Scope::Global, AnsweredBeforeScan},
     {"-h", false, Scope::Global, AnsweredBeforeScan},
     {"--version", false, Scope::Global, AnsweredBeforeScan},
@@ -222,9 +222,18 @@ constexpr std::array<OptionSpec, 30> kOptions{{
     {"--services", true, Scope::Game, ApplyServices},
     {"--offline", false, Scope::Game,
      [](State& s, std::string_view, std::string_view) { return s.result.options.offline = true; }},
+    {"--ad-viewer", true, Scope::Game,
+     [](State& s, std::string_view n, std::string_view v) {
+         if (v != "watch" && v != "close-early" && v != "ignore")
+             return s.Fail(std::string(n) + " must be watch, close-early or ignore, got " + Quoted(v));
+         s.result.options.adViewer = v;
+         return true;
+     }},
     {"--port", true, Scope::Serve, ApplyPort},
     {"--settings", true, Scope::Serve,
      [](State& s, std::string_view n, std::string_view v) { return SetText(s.serve.settings, s, n, v); }},
+    {"--ads", true, Scope::Serve,
+     [](State& s, std::string_view n, std::string_view v) { return SetText(s.serve.ads, s, n, v); }},
     {"--fault", true, Scope::Serve, ApplyFault},
     {"--dump-stats", false, Scope::Serve,
      [](State& s, std::string_view, std::string_view) { return s.serve.dumpStats = true; }},
@@ -517,7 +526,7 @@ std::string UsageText() {
     return R"(usage: brivo [options]
        brivo prefs list | get KEY [--obscured] | set KEY VALUE [--obscured] | reset
        brivo layout --level N [--json] | --levels A-B [--json] [--plot FILE]
-       brivo serve [--port N] [--settings FILE] [--fault KIND] | --dump-stats
+       brivo serve [--port N] [--settings FILE] [--ads FILE] [--fault KIND] | --dump-stats
        brivo gallery --out DIR
 
 Runs the game. Without --headless it opens a window; with --headless it runs on a simulated clock
@@ -544,6 +553,9 @@ Options (--data-dir, --config and --seed also go with the subcommands, before or
   --services URL             base address of the settings, internet check and statistics services,
                              in place of the configuration's
   --offline                  no services: nothing is requested, no ads
+  --ad-viewer WHO            who watches a shown ad: watch (to the end, then close), close-early
+                             (closes at once, no reward) or ignore (the script's clicks or the player);
+                             default: watch when headless without a script or with --autoplay
   --help, -h                 print this help and exit
   --version                  print the version and exit
 Options take their value as "--flag value" or "--flag=value"; "--" ends the options.
@@ -564,6 +576,8 @@ serve (services on 127.0.0.1 until interrupted; its first line is "listening on 
   --port N                   port to listen on, 0 for any free one (default 8088)
   --settings FILE            the JSON array of settings entries to serve (default: settings.json in
                              the game's assets)
+  --ads FILE                 the ad networks' fill, latency, ad lengths and report delay (default:
+                             ads.json in the game's assets)
   --fault KIND               answer every request wrongly: refuse, 500, garbage, huge (10 MB),
                              stall (headers, then nothing) or slow:S (S seconds late)
   --dump-stats               print the stored player statistics (services.db in --data-dir), one

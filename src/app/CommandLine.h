@@ -43,6 +43,10 @@ struct Options {
     // replaces the configuration's addresses. Empty: the configuration decides.
     std::string services;
     bool offline = false;
+    // Who watches a shown ad: "watch" (to the end, then close), "close-early" (closes it at once, no reward)
+    // or "ignore" (leaves it to the script's clicks or the player). Empty: watch when no script and no player
+    // decides (headless, or the bot on the desktop), else ignore.
+    std::string adViewer;
     bool help = false;
     bool version = false;
 
@@ -76,6 +80,7 @@ struct ServeCommand {
     std::string settings;     // empty: the settings file in assets/
     ServerFault fault;
     bool dumpStats = false;
+    std::string ads;  // empty: the ad networks' file in assets/
 
     bool operator==(const ServeCommand&) const = default;
 };

@@ -11,6 +11,9 @@
 #include "app/Script.h"
 #include "app/UiLookup.h"
 #include "content/Content.h"
+#include "platform/ads/AdEvents.h"
+#include "platform/ads/AdNetworks.h"
+#include "platform/ads/AdPresenter.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/Haptics.h"
@@ -41,6 +44,15 @@ class TracedLinks final : public engine::OsBackend {
 
 }  // namespace
 
+engine::AdPresenter::Viewer ChooseAdViewer(const Options& options) {
+    engine::AdPresenter::Viewer viewer = engine::AdPresenter::Viewer::ignore;
+    if (engine::AdPresenter::ParseViewer(options.adViewer, viewer))
+        return viewer;
+    // Nobody else would close an ad: headless without a script, or the bot at the controls.
+    const bool unattended = (options.headless && options.script.empty()) || options.autoplay;
+    return unattended ? engine::AdPresenter::Viewer::watch : engine::AdPresenter::Viewer::ignore;
+}
+
 GameSession::GameSession(Options options, std::unique_ptr<engine::Clock> clock)
     : options_(std::move(options)), engine_(std::make_unique<engine::Engine>(std::move(clock))) {}
 
@@ -48,6 +60,7 @@ GameSession::~GameSession() {
     Shutdown();
     Brivo::EventManager::SetSink(nullptr);
     Brivo::ServicesSink::Install(nullptr);
+    engine::AdEvents::Install(nullptr);
     if (options_.headless)
         engine::OperatingSystem::SetBackend(nullptr);
     gameTrace_.reset();
@@ -100,6 +113,8 @@ std::optional<int> GameSession::Init(std::string& error) {
     gameTrace_ = std::make_unique<GameTrace>(*engine_, trace_, dataDir + "/analytics.jsonl");
     Brivo::EventManager::SetSink(gameTrace_.get());
     Brivo::ServicesSink::Install(gameTrace_.get());
+    engine::AdEvents::Install(gameTrace_.get());
+    engine::AdPresenter::SetViewer(ChooseAdViewer(options_));
     if (options_.headless)
         engine::OperatingSystem::SetBackend(std::make_unique<TracedLinks>(*engine_, trace_));
     services_.Start(options_, dataDir);
@@ -245,7 +260,9 @@ int GameSession::Shutdown() {
         return exitStatus_;
     shutDown_ = true;
     WriteState();
-    // Before the save: requests in flight end now rather than at their time-outs.
+    // Before the save: the ad networks stop reporting, and requests in flight end now rather than at their
+    // time-outs.
+    engine::AdNetworks::Shutdown();
     services_.Stop();
     TraceFailed();
     if (store_.IsOpen() && !store_.Save()) {

@@ -13,6 +13,7 @@
 #include "app/ServicesSetup.h"
 #include "app/StateReport.h"
 #include "app/TraceWriter.h"
+#include "platform/ads/AdPresenter.h"
 #include "platform/core/Engine.h"
 #include "platform/store/Store.h"
 
@@ -20,6 +21,11 @@ namespace app {
 
 class Autoplay;
 class GameTrace;
+
+// Who watches the ads of a run: --ad-viewer, else the automatic viewer that watches every ad to its end
+// when nobody else would close one (headless without a script, or with --autoplay), else the player or the
+// script's clicks.
+engine::AdPresenter::Viewer ChooseAdViewer(const Options& options);
 
 class GameSession {
   public:

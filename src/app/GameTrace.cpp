@@ -120,6 +120,11 @@ void GameTrace::Statistic(std::string_view name, int value, StatResult result) {
     trace_.WriteStat(now(), frame(), name, value, ToString(result));
 }
 
+void GameTrace::OnAdEvent(const engine::AdEvent& event) {
+    trace_.WriteAd(now(), frame(), engine::ToString(event.network), engine::ToString(event.kind),
+                   engine::AdEvent::ToString(event.action), event.rotation, event.error, event.early);
+}
+
 std::string GameTrace::ToJson(const Brivo::AnalyticsParameters& parameters) {
     nlohmann::json object = nlohmann::json::object();
     for (const auto& entry : parameters.entries) {

@@ -1,7 +1,8 @@
 // Reports the game's moments into the run's trace: a `hook` line for every hook of the game, level and board
 // managers (board hooks carry the board); as the analytics sink, an `analytics` line for every built
 // parameter set, which also goes to a JSON Lines file in the data directory; and as the services sink, the
-// `services` line that ends the settings request and a `stat` line for every statistics upload.
+// `services` line that ends the settings request and a `stat` line for every statistics upload; as the ad
+// event sink, an `ad` line for every ad requested, loaded, failed, shown, paid or closed.
 #pragma once
 
 #include <array>
@@ -13,6 +14,7 @@
 #include "flow/BoardManager.h"
 #include "flow/GameManager.h"
 #include "flow/LevelManager.h"
+#include "platform/ads/AdEvents.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Object.h"
 #include "services/AnalyticsSink.h"
@@ -20,7 +22,7 @@
 
 namespace app {
 
-class GameTrace final : public Brivo::AnalyticsSink, public Brivo::ServicesSink {
+class GameTrace final : public Brivo::AnalyticsSink, public Brivo::ServicesSink, public engine::AdEventSink {
   public:
     // Subscribes to the managers of every "Main" scene the engine builds from now on; analytics sets are
     // appended to `analyticsPath`.
@@ -35,6 +37,8 @@ class GameTrace final : public Brivo::AnalyticsSink, public Brivo::ServicesSink 
     void SettingsApplied(int entries) override;
     void SettingsFailed(std::string_view error) override;
     void Statistic(std::string_view name, int value, StatResult result) override;
+
+    void OnAdEvent(const engine::AdEvent& event) override;
 
     // The parameter set as a JSON object text.
     static std::string ToJson(const Brivo::AnalyticsParameters& parameters);

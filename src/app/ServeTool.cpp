@@ -35,6 +35,10 @@ std::string DefaultSettingsFile() {
     return std::string(BRIVO_ASSET_DIR) + "/settings.json";
 }
 
+std::string DefaultAdsFile() {
+    return std::string(BRIVO_ASSET_DIR) + "/ads.json";
+}
+
 int RunServeTool(const ServeCommand& command, const std::string& dataDir, std::ostream& out,
                  std::ostream& err) {
     if (command.dumpStats)
@@ -50,6 +54,10 @@ int RunServeTool(const ServeCommand& command, const std::string& dataDir, std::o
     options.settingsFile = command.settings.empty() ? DefaultSettingsFile() : command.settings;
     options.dataDir = dataDir;
     options.fault = command.fault;
+    if (!AdServerSettings::Load(command.ads.empty() ? DefaultAdsFile() : command.ads, options.ads, error)) {
+        err << "brivo serve: ads " << error << "\n";
+        return 1;
+    }
     options.logRequests = true;
     options.note = [&err, &errLock](const std::string& line) {
         std::lock_guard lock(errLock);

@@ -14,5 +14,7 @@ int RunServeTool(const ServeCommand& command, const std::string& dataDir, std::o
 
 // The settings file in the game's assets.
 std::string DefaultSettingsFile();
+// The ad networks' server settings in the game's assets.
+std::string DefaultAdsFile();
 
 }  // namespace app

@@ -51,6 +51,9 @@ void ServicesSetup::Start(const Options& options, const std::string& dataDir) {
         serverOptions.settingsFile = DefaultSettingsFile();
         serverOptions.dataDir = dataDir;
         serverOptions.note = [](const std::string& line) { engine::Log::Info("[Services] " + line); };
+        std::string adsError;
+        if (!AdServerSettings::Load(DefaultAdsFile(), serverOptions.ads, adsError))
+            engine::Log::Error("[Services] ads " + adsError + "; the ad networks keep their defaults");
         embedded_ = std::make_unique<ServicesServer>(serverOptions);
         std::string error;
         config.source = "embedded";

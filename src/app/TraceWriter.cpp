@@ -190,10 +190,19 @@ void TraceWriter::WriteLink(double t, long frame, std::string_view url) {
 }
 
 void TraceWriter::WriteAd(double t, long frame, std::string_view network, std::string_view kind,
-                          std::string_view what) {
+                          std::string_view action, int rotation, std::string_view error,
+                          std::optional<bool> early) {
     if (!IsOpen())
         return;
-    Write(t, frame, "ad", TraceFields().Add("network", network).Add("kind", kind).Add("what", what));
+    TraceFields fields;
+    fields.Add("network", network).Add("kind", kind).Add("action", action);
+    if (rotation >= 0)
+        fields.Add("rotation", rotation);
+    if (!error.empty())
+        fields.Add("error", error);
+    if (early)
+        fields.Add("early", *early);
+    Write(t, frame, "ad", fields);
 }
 
 }  // namespace app

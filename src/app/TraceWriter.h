@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -50,8 +51,12 @@ class TraceWriter {
     void WriteServicesFailed(double t, long frame, std::string_view source, std::string_view error);
     // A link the game asked the system to open (a web page, the store page, a new e-mail).
     void WriteLink(double t, long frame, std::string_view url);
+    // One ad event: network A, B or C, kind banner, interstitial or rewarded, action request, loaded, failed,
+    // show, reward or close; then what else tells the story, each left out when not given: the rotation
+    // entry that asked for a shown ad (>= 0), the error of a failed load, whether a close came early.
     void WriteAd(double t, long frame, std::string_view network, std::string_view kind,
-                 std::string_view what);
+                 std::string_view action, int rotation = -1, std::string_view error = {},
+                 std::optional<bool> early = std::nullopt);
 
   private:
     mutable std::mutex mutex_;

@@ -75,8 +75,12 @@ TEST_F(TraceWriterTest, StandardEventsHaveTheirFieldsAfterTimeFrameAndEvent) {
          R"({"t":5.0,"frame":300,"ev":"services","source":"url","error":"timed out"})"},
         {[](TraceWriter& w) { w.WriteLink(5, 300, "mailto:a@b.example"); },
          R"({"t":5.0,"frame":300,"ev":"link","url":"mailto:a@b.example"})"},
-        {[](TraceWriter& w) { w.WriteAd(6, 360, "B", "rewarded", "closed early"); },
-         R"({"t":6.0,"frame":360,"ev":"ad","network":"B","kind":"rewarded","what":"closed early"})"},
+        {[](TraceWriter& w) { w.WriteAd(6, 360, "B", "rewarded", "close", -1, {}, true); },
+         R"({"t":6.0,"frame":360,"ev":"ad","network":"B","kind":"rewarded","action":"close","early":true})"},
+        {[](TraceWriter& w) { w.WriteAd(6, 360, "A", "interstitial", "show", 1); },
+         R"({"t":6.0,"frame":360,"ev":"ad","network":"A","kind":"interstitial","action":"show","rotation":1})"},
+        {[](TraceWriter& w) { w.WriteAd(6, 360, "C", "banner", "failed", -1, "No fill"); },
+         R"({"t":6.0,"frame":360,"ev":"ad","network":"C","kind":"banner","action":"failed","error":"No fill"})"},
     };
     for (const Case& c : cases)
         c.write(writer_);

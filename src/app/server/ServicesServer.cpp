@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/server/AdsEndpoint.h"
 #include "app/server/InternetCheckEndpoint.h"
 #include "app/server/SettingsEndpoint.h"
 #include "app/server/StatisticsDatabase.h"
@@ -191,6 +192,9 @@ bool ServicesServer::Start(std::string& error) {
     s.endpoints.push_back(std::make_unique<SettingsEndpoint>(std::move(settings)));
     s.endpoints.push_back(std::make_unique<InternetCheckEndpoint>());
     s.endpoints.push_back(std::make_unique<StatisticsEndpoint>(s.statistics));
+    s.endpoints.push_back(std::make_unique<AdsEndpoint>(s.options.ads, [&s](double seconds) {
+        return s.WaitOrStop(std::chrono::duration<double>(seconds));
+    }));
     for (auto& endpoint : s.endpoints)
         endpoint->Register(s.server);
     s.InstallFault();

@@ -1,13 +1,14 @@
-// The game's own services server on 127.0.0.1: the settings endpoint, the internet check and the player
-// statistics, each an endpoint of its own (ServiceEndpoint), with fault switches that break every answer
-// the same way. `brivo serve` runs it on its own; the game embeds it on a free port when no settings host is
-// configured.
+// The game's own services server on 127.0.0.1: the settings endpoint, the internet check, the player
+// statistics and the stand-in ad networks' ads, each an endpoint of its own (ServiceEndpoint), with fault
+// switches that break every answer the same way. `brivo serve` runs it on its own; the game embeds it on a
+// free port when no settings host is configured.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "app/server/AdServerSettings.h"
 #include "app/server/ServerFault.h"
 
 namespace app {
@@ -20,6 +21,8 @@ struct ServicesServerOptions {
     // Where the statistics database (services.db) lives; empty keeps the statistics in memory.
     std::string dataDir;
     ServerFault fault;
+    // Fill, latency and the rest of each ad network.
+    AdServerSettings ads;
     // Lines for the operator: what is wrong with the settings file, and each request when logRequests is set.
     std::function<void(const std::string&)> note;
     bool logRequests = false;

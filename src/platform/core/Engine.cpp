@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/Log.h"
+#include "platform/core/MainThread.h"
 #include "platform/core/MainThreadDispatcher.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -17,6 +18,7 @@ Engine::Engine(std::unique_ptr<Clock> clock)
       clock_(clock ? std::move(clock) : std::make_unique<SimulatedClock>()),
       physics_(std::make_unique<PhysicsWorld>()) {
     current_ = this;
+    MainThread::Claim();
     clockStart_ = lastClock_ = clock_->Now();
     objects_.reserve(1024);
     behaviours_.reserve(1024);

@@ -42,8 +42,15 @@ void InputState::Latch() {
 namespace {
 const InputState& State() {
     static const InputState none;
+    static InputState captured;
     Engine* e = Engine::Current();
-    return e ? e->input() : none;
+    if (!e)
+        return none;
+    if (!e->input().captured())
+        return e->input();
+    // Screen size still reads true.
+    captured.SetScreenSize(e->input().screenWidth(), e->input().screenHeight());
+    return captured;
 }
 }  // namespace
 

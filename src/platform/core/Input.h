@@ -15,6 +15,10 @@ class InputState {
     void PointerUp(Vector2 position);
     void BackKey();
     void SetScreenSize(int width, int height);
+    // While captured (a full-screen ad is up) the game's view through Input reads no pointer and no back
+    // key; this state and the user interface still see them.
+    void SetCaptured(bool captured) { captured_ = captured; }
+    bool captured() const { return captured_; }
 
     // Called by the engine at the start of a frame.
     void Latch();
@@ -33,9 +37,10 @@ class InputState {
     bool down_ = false, held_ = false, up_ = false, back_ = false;
     Vector2 position_{};
     int width_ = 1080, height_ = 1920;
+    bool captured_ = false;
 };
 
-// Static view of the current engine's input, as game code reads it.
+// Static view of the current engine's input, as game code reads it; nothing while the input is captured.
 class Input {
   public:
     static bool GetPointerDown();

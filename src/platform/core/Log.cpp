@@ -4,8 +4,12 @@
 #include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
 
+#include "platform/core/MainThread.h"
+#include "platform/core/MainThreadDispatcher.h"
+
 #include <memory>
 #include <mutex>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -54,9 +58,27 @@ void Write(LogLevel level, std::string_view message) {
         for (auto& [id, listener] : s.listeners)
             listeners.push_back(listener);
     }
-    // Listeners run outside the lock so that they may log or unsubscribe.
-    for (auto& listener : listeners)
-        listener(level, message);
+    // Listeners run outside the lock so that they may log or unsubscribe. They belong to the main thread (the
+    // trace stamps each line with the frame): a line logged on another thread reaches them at the next drain
+    // of the dispatcher, in the order it was logged.
+    if (MainThread::IsCurrent()) {
+        for (auto& listener : listeners)
+            listener(level, message);
+        return;
+    }
+    if (listeners.empty())
+        return;
+    MainThreadDispatcher::Instance().Enqueue([level, text = std::string(message)] {
+        std::vector<Log::Listener> now;
+        {
+            LogState& state = State();
+            std::lock_guard lock(state.mutex);
+            for (auto& [id, listener] : state.listeners)
+                now.push_back(listener);
+        }
+        for (auto& listener : now)
+            listener(level, text);
+    });
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // Log facade: every module logs through here. Sinks: stderr (on by default), an optional file, and any number
 // of listeners (the trace writer, test capture). Messages are plain text; callers add their own prefix.
+// Any thread may log: stderr and the file get the line at once, listeners always on the main thread (a line
+// logged elsewhere reaches them through the main-thread dispatcher).
 #pragma once
 
 #include <functional>

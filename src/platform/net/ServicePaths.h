@@ -14,5 +14,10 @@ inline constexpr std::string_view kInternetCheck = "/generate_204";
 // POST JSON; see StatisticsClient.
 inline constexpr std::string_view kStatisticsLogin = "/api/stats/login";
 inline constexpr std::string_view kStatisticsUpdate = "/api/stats/update";
+// GET kAds + "/<network>/<kind>?unit=<ad unit>" (network a, b or c; kind banner, interstitial or rewarded):
+// 200 with one ad as a JSON object, 204 when the network has no ad to give (no fill), 4xx or 5xx with
+// {"error": ...} otherwise. Network B sends its SDK key in kAdsSdkKeyHeader instead of a unit.
+inline constexpr std::string_view kAds = "/api/ads";
+inline constexpr std::string_view kAdsSdkKeyHeader = "X-Sdk-Key";
 
 }  // namespace engine::ServicePaths

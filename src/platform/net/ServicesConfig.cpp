@@ -65,9 +65,10 @@ struct Key {
 };
 
 // Empty is allowed for every key: the address or link is then not configured.
-const std::array<Key, 8> kKeys{{
+const std::array<Key, 9> kKeys{{
     {"settingsHost", &ServicesConfig::settingsHost, IsHost, "an http(s) address without a trailing '/'"},
     {"statisticsHost", &ServicesConfig::statisticsHost, IsHost, "an http(s) address without a trailing '/'"},
+    {"adServerHost", &ServicesConfig::adServerHost, IsHost, "an http(s) address without a trailing '/'"},
     {"internetCheckAddress", &ServicesConfig::internetCheckAddress, ServicesConfig::IsWebAddress,
      "an http(s) address"},
     {"statisticsTitleId", &ServicesConfig::statisticsTitleId, IsId, "letters, digits, '_', '-' or '.'"},
@@ -152,6 +153,8 @@ void ServicesConfig::FillEmptyAddresses(const std::string& base) {
         settingsHost = base;
     if (statisticsHost.empty())
         statisticsHost = base;
+    if (adServerHost.empty())
+        adServerHost = base;
     if (internetCheckAddress.empty())
         internetCheckAddress = base + std::string(ServicePaths::kInternetCheck);
 }
@@ -159,6 +162,7 @@ void ServicesConfig::FillEmptyAddresses(const std::string& base) {
 void ServicesConfig::UseServicesAt(const std::string& base) {
     settingsHost.clear();
     statisticsHost.clear();
+    adServerHost.clear();
     internetCheckAddress.clear();
     FillEmptyAddresses(base);
 }

@@ -1,8 +1,8 @@
 // Where the game's services are and what it tells them: the addresses of the settings endpoint, the internet
-// check and the player-statistics service, the statistics title id, the application id, the maker's contact
-// address and privacy page, and the network B SDK key. Read from a JSON configuration file (comments
-// allowed; assets/config.json documents every key); the front end then points the addresses at a services
-// server and installs the result as Current() before the game starts.
+// check, the player-statistics service and the ad networks' server, the statistics title id, the application
+// id, the maker's contact address and privacy page, and the network B SDK key. Read from a JSON configuration
+// file (comments allowed; assets/config.json documents every key); the front end then points the addresses at
+// a services server and installs the result as Current() before the game starts.
 //
 // The SDK key is a secret of the ad network: it is never written to a log or a trace, and no error message
 // quotes it. Main thread only.
@@ -25,6 +25,8 @@ struct ServicesConfig {
     // Base addresses (scheme, host, optional port and path prefix, no trailing '/').
     std::string settingsHost;
     std::string statisticsHost;
+    // Where the stand-in ad networks load their ads (the services server's ad endpoints).
+    std::string adServerHost;
     // A whole address; a plain GET to it that answers without an error means connected.
     std::string internetCheckAddress;
 
