@@ -12,11 +12,14 @@
 #include "platform/render/Sprite.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "services/ApplicationPauseHelper.h"
 #include "services/BannerController.h"
 #include "services/CrosspromoController.h"
 #include "services/DisplayAppVersion.h"
 #include "services/DisplayDebugInfo.h"
 #include "services/GameAds.h"
+#include "services/LocalNotificationBinding.h"
+#include "services/PM.h"
 #include "services/PlayfabManager.h"
 #include "services/PrivacyButton.h"
 
@@ -78,6 +81,9 @@ void BuildMenuInfo(Transform* canvas) {
 void BuildServices(Transform* managers, Transform* canvas) {
     GameObject::Create("GameAds")->AddComponent<Brivo::GameAds>();
     GameObject::Create("PlayfabManager", managers)->AddComponent<Brivo::PlayfabManager>();
+    GameObject::Create("PM", managers)->AddComponent<Brivo::PM>();
+    GameObject::Create("ApplicationPauseHelper", managers)->AddComponent<Brivo::ApplicationPauseHelper>();
+    GameObject::Create("LocalNotificationBinding", managers)->AddComponent<Brivo::LocalNotificationBinding>();
     GameObject::Create("DisplayDebugInfo", managers)->AddComponent<Brivo::DisplayDebugInfo>();
     BuildBannerArea(managers, canvas);
     BuildMenuInfo(canvas);

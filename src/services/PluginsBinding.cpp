@@ -1,6 +1,15 @@
 #include "services/PluginsBinding.h"
 
+#include <chrono>
+#include <ctime>
+#include <iomanip>
+#include <sstream>
+
+#include "platform/ads/AdPresenter.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/OperatingSystem.h"
 #include "platform/core/Singleton.h"
 #include "platform/core/Time.h"
 #include "platform/store/Prefs.h"
@@ -19,6 +28,13 @@ namespace {
 using Board = BoardManager::Board;
 constexpr float kWaitingScreenTimeOut = 10.0f;
 constexpr float kBannerRefreshDelay = 2.0f;
+constexpr float kReviewHideDelay = 0.1f;
+constexpr int kInterstitialEventEvery = 10;
+
+void Hide(const engine::Ref<engine::GameObject>& object) {
+    if (engine::GameObject* o = object.get())
+        o->SetActive(false);
+}
 
 }  // namespace
 
@@ -52,18 +68,68 @@ bool PluginsBinding::IsVideoAvailable(BonusType bonus) const {
     return IsAnyVideoAdAvaileable(videoVariants[index]);
 }
 
+int PluginsBinding::interstitialCounter() {
+    return engine::Prefs::GetInt("interstitialCounter");
+}
+
+int PluginsBinding::playerCrashCounter() {
+    return engine::Prefs::GetInt("playerCrashCounter");
+}
+
+void PluginsBinding::Awake() {
+    Hide(debugObject);
+    Hide(editorEndGameAdTest);
+}
+
+void PluginsBinding::Start() {
+    engine::AdPresenter::Closed().Add(this, &PluginsBinding::HandleAdClosed);
+    StartRoutine("Start", StartCor());
+}
+
+engine::Routine PluginsBinding::StartCor() {
+    co_await engine::WaitForSecondsRealtime(kReviewHideDelay);
+    co_await engine::WaitForSecondsRealtime(kReviewHideDelay);
+    for (const engine::Ref<engine::GameObject>& object : objectToDisableInReview)
+        Hide(object);
+    co_await engine::NextFrame();
+}
+
+bool PluginsBinding::ShowDebugLog() {
+    if (_showDebugLog == -1)
+        _showDebugLog = engine::OperatingSystem::IsDebugBuild() ? 1 : 0;
+    return _showDebugLog == 1;
+}
+
+void PluginsBinding::DebugLog(const std::string& line) {
+    if (ShowDebugLog())
+        engine::Log::Error(line);
+}
+
 void PluginsBinding::ShowVideo(BonusType bonus) {
+    if (ShowDebugLog()) {
+        const int index = static_cast<int>(bonus);
+        const bool known = index >= 0 && index < static_cast<int>(videoVariants.size());
+        DebugLog(std::string("[Zelmo] ShowVideo ::: bonus = ") + ToString(bonus) +
+                 ", variant = " + (known ? videoVariants[static_cast<std::size_t>(index)] : std::string()));
+    }
     waitForVideoOrOfferWallResponse = false;
     bonusType = bonus;
     GameAds* ads = GameAds::Instance();
     if (!ads || !ads->GetReloadedRewarded())
         return;
-    ads->Show_RewardedVideo(1);
+    if (ads->Show_RewardedVideo(1))
+        shownBonus_ = bonus;
     // One pair of handlers whatever was asked before: a pair left by an earlier request would hear the same
     // reward again.
     Unsubscribe();
     GameAds::OnWatchVideoGiftEvent.Add(this, &PluginsBinding::VideoWatchedWithSuccess);
     GameAds::OnWatchVideoGiftCloseEvent.Add(this, &PluginsBinding::VideoWatchingFailed);
+}
+
+PluginsBinding::BonusType PluginsBinding::TakeOutcomeBonus() {
+    const BonusType bonus = shownBonus_ != BonusType::none ? shownBonus_ : bonusType;
+    shownBonus_ = BonusType::none;
+    return bonus;
 }
 
 void PluginsBinding::Unsubscribe() {
@@ -73,6 +139,7 @@ void PluginsBinding::Unsubscribe() {
 
 void PluginsBinding::OnDestroy() {
     Unsubscribe();
+    engine::AdPresenter::Closed().Remove(this, &PluginsBinding::HandleAdClosed);
 }
 
 void PluginsBinding::ShowInterstitialAd() {
@@ -87,9 +154,11 @@ void PluginsBinding::RestoreSoundAndTime() {
 
 void PluginsBinding::VideoWatchedWithSuccess() {
     Unsubscribe();
+    const BonusType bonus = TakeOutcomeBonus();
+    DebugLog(std::string("[Zelmo] VideoWatchedWithSuccess ::: bonusType = ") + ToString(bonus));
     HideWaitingScreen();
     RestoreSoundAndTime();
-    switch (bonusType) {
+    switch (bonus) {
         case BonusType::continueGame:
             if (ContinueGameController* popup = ContinueGameController::Instance())
                 popup->VideoAdWatchedSuccesfull();
@@ -125,15 +194,18 @@ void PluginsBinding::CountPaidVideo(const char* counter) {
 
 void PluginsBinding::VideoWatchingFailed() {
     Unsubscribe();
+    const BonusType bonus = TakeOutcomeBonus();
+    DebugLog(std::string("[Zelmo] VideoWatchingFailed ") + ToString(bonus));
     // The waiting screen goes first, so that the screen that asked is current again when it hears.
     HideWaitingScreen();
     RestoreSoundAndTime();
-    CallFailureOf(bonusType);
+    CallFailureOf(bonus);
     bonusType = BonusType::none;
     waitForVideoOrOfferWallResponse = false;
 }
 
 void PluginsBinding::VideoWatchingCanceled() {
+    DebugLog(std::string("[Zelmo] VideoWatchingCanceled ") + ToString(bonusType));
     HideWaitingScreen();
     RestoreSoundAndTime();
     if (bonusType != BonusType::addCoins)
@@ -142,6 +214,56 @@ void PluginsBinding::VideoWatchingCanceled() {
     bonusType = BonusType::none;
     if (EventManager* events = EventManager::Instance())
         events->TrackAdWatchEvent(EventManager::ActionType::quit, EventManager::Ad_Type::rewarded);
+}
+
+void PluginsBinding::InterstitialDisplayedCallback(const std::string&) {
+    engine::AudioSystem::SetGlobalVolume(1);
+    const int count = engine::Prefs::GetInt("interstitialCounter") + 1;
+    engine::Prefs::SetInt("interstitialCounter", count);
+    engine::Prefs::Save();
+    if (count % kInterstitialEventEvery == 0)
+        if (EventManager* events = EventManager::Instance())
+            events->TrackAdWatchEvent(EventManager::ActionType::finished,
+                                      EventManager::Ad_Type::interstitial);
+}
+
+void PluginsBinding::InterstitialClickedCallback(const std::string&) {
+    engine::AudioSystem::SetGlobalVolume(1);
+    OnClickedBackInterstitialAd.Invoke();
+}
+
+void PluginsBinding::HandleAdClosed(engine::AdNetwork network, engine::AdKind kind) {
+    if (kind == engine::AdKind::interstitial)
+        InterstitialDisplayedCallback(engine::ToString(network));
+}
+
+void PluginsBinding::SetLocalNotification(float timeFromNowInSeconds, const std::string& message, bool) {
+    if (!ShowDebugLog())
+        return;
+    const auto due =
+        std::chrono::system_clock::now() + std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                                               std::chrono::duration<double>(timeFromNowInSeconds));
+    const std::time_t dueTime = std::chrono::system_clock::to_time_t(due);
+    std::tm local{};
+    localtime_r(&dueTime, &local);
+    std::ostringstream line;
+    line << "[Zelmo] .....PluginManager.ScheduleGameNotification: timeFromNowInSeconds = "
+         << timeFromNowInSeconds << ", " << std::put_time(&local, "%Y-%m-%d %H:%M:%S")
+         << ", message = " << message << ", PM is ready: ";
+    DebugLog(line.str());
+}
+
+void PluginsBinding::ClearLocalNotification() {
+    DebugLog("[Zelmo] .....ClearLocalNotification");
+}
+
+void PluginsBinding::EditorVideoWatchedWithSuccessEvent() {
+    engine::Time::SetTimeScale(0);
+    VideoWatchedWithSuccess();
+}
+
+void PluginsBinding::EditorDisableAdTest() {
+    Hide(editorEndGameAdTest);
 }
 
 void PluginsBinding::ShowWaitingScreen() {
