@@ -78,6 +78,7 @@ class ServicesTest : public testing::Test {
         app::ServicesServerOptions options;
         options.settingsFile = settingsFile;
         options.fault = fault;
+        options.ads = ads;
         server = std::make_unique<app::ServicesServer>(options);
         std::string error;
         ASSERT_TRUE(server->Start(error)) << error;
@@ -120,6 +121,8 @@ class ServicesTest : public testing::Test {
     std::vector<std::string> infos;
     RecordingServicesSink sink;
     engine::ServicesConfig config;
+    // What the server's ad networks do; set before Serve.
+    app::AdServerSettings ads;
     std::unique_ptr<app::ServicesServer> server;
     engine::Engine e;
 

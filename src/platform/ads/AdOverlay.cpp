@@ -87,6 +87,14 @@ AdOverlay* AdOverlay::Build() {
     root->AddComponent<Canvas>()->sortingOrder = kSortingOrder;
     SceneManager::DontDestroyOnLoad(root);
     auto* overlay = root->AddComponent<AdOverlay>();
+    // The frame that closes an ad keeps the game's input captured to its end: a press or back key meant for
+    // the ad never reaches the game in that frame's later steps.
+    if (Engine* engine = Engine::Current())
+        engine->endOfFrame.Add(overlay, std::function<void()>([overlay] {
+                                   if (!overlay->showing_)
+                                       if (Engine* e = Engine::Current())
+                                           e->input().SetCaptured(false);
+                               }));
     Transform* canvas = root->transform();
     const auto pill = Sprite::RoundedRectangle("adPill", 0.5f);
     const auto card = Sprite::RoundedRectangle("adCard", 0.08f);
@@ -131,6 +139,8 @@ AdOverlay* AdOverlay::Build() {
 }
 
 void AdOverlay::OnDestroy() {
+    if (Engine* engine = Engine::Current())
+        engine->endOfFrame.RemoveAll(this);
     if (showing_) {
         showing_ = false;
         if (Engine* engine = Engine::Current())
@@ -236,8 +246,6 @@ void AdOverlay::Close(bool report) {
         return;
     showing_ = false;
     SetActive(screen_, false);
-    if (Engine* engine = Engine::Current())
-        engine->input().SetCaptured(false);
     Time::SetTimeScale(savedTimeScale_);
     AudioSystem::SetGlobalVolume(savedVolume_);
     Pending closed = std::move(current_);
