@@ -550,7 +550,7 @@ Options (--data-dir, --config and --seed also go with the subcommands, before or
   --scene NAME               start in scene NAME instead of the game (Demo: the engine demo)
   --width W, --height H      window size in pixels, 64 to 8192 (default 540 x 960)
   --date YYYY-MM-DD          the local date the game sees (the daily bonus); default: today
-  --services URL             base address of the settings, internet check and statistics services,
+  --services URL             base address of the settings, internet check, statistics and ad services,
                              in place of the configuration's
   --offline                  no services: nothing is requested, no ads
   --ad-viewer WHO            who watches a shown ad: watch (to the end, then close), close-early

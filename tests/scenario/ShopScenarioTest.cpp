@@ -23,11 +23,12 @@ std::vector<json> Lines(const ScratchDir& dir, const std::string& ev) {
     return lines;
 }
 
+// Offline: an interstitial after the draw would take the script's back key.
 RunResult Play(const ScratchDir& dir, const std::string& script, const std::string& date) {
     dir.Write("s.txt", script);
-    return RunBrivo(
-        {"--headless", "--data-dir", "d", "--script", "s.txt", "--trace", "t.jsonl", "--date", date},
-        dir.path());
+    return RunBrivo({"--headless", "--offline", "--data-dir", "d", "--script", "s.txt", "--trace", "t.jsonl",
+                     "--date", date},
+                    dir.path());
 }
 
 int Ones(const json& state, const char* field) {
