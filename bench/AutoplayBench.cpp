@@ -1,7 +1,8 @@
 // The whole game played headless by the autoplay bot: how many times faster than real time it runs over
 // levels 1-30 and 101-130 (both in one run), the cost of one frame of play at level 60 with the cars moving,
 // and the heap allocations (counted at malloc) of every frame of play over levels 1-30, apart from level
-// loads and save points: reported as counters, they must stay at zero.
+// loads and save points, and over levels 1-10 with the ads on, apart from the frames the ads did something
+// in: reported as counters, they must stay at zero.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -17,8 +18,11 @@
 #include "app/GameSession.h"
 #include "cars/Car.h"
 #include "cars/CarsCannon.h"
+#include "flow/BoardManager.h"
 #include "flow/GameManager.h"
 #include "flow/LevelManager.h"
+#include "platform/ads/AdEvents.h"
+#include "platform/ads/AdPresenter.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
 #include "platform/core/Singleton.h"
@@ -30,14 +34,14 @@ namespace {
 // A headless session on a fresh data folder with the bot at the controls, starting at the 0-based level
 // `firstLevel`.
 struct Game {
-    explicit Game(int levels, int firstLevel = 0) : autoplay(levels, &out) {
+    explicit Game(int levels, int firstLevel = 0, bool online = false) : autoplay(levels, &out) {
         dir = std::filesystem::temp_directory_path() / ("brivo_bench_" + std::to_string(levels));
         std::filesystem::remove_all(dir);
         if (firstLevel > 0)
             StoreLevel(firstLevel);
         app::Options options;
         options.headless = true;
-        options.offline = true;  // the services answer on their own thread, whenever they do
+        options.offline = !online;  // the services answer on their own thread, whenever they do
         options.seed = 7;
         options.dataDir = dir.string();
         session = std::make_unique<app::GameSession>(options, std::make_unique<engine::SimulatedClock>());
@@ -184,5 +188,67 @@ void BM_AllocationsInPlayLevels1To30(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_AllocationsInPlayLevels1To30)->Iterations(1)->Unit(benchmark::kSecond);
+
+// Counts the frames in which anything of the ads happened: an ad event reported, or an ad on screen.
+class AdFrames final : public engine::AdEventSink {
+  public:
+    AdFrames() { engine::AdEvents::Install(this); }
+    ~AdFrames() override { engine::AdEvents::Install(nullptr); }
+    void OnAdEvent(const engine::AdEvent&) override { happened = true; }
+    bool happened = false;
+};
+
+// A run on the play board from one frame to the next.
+bool Playing(Game&) {
+    const Brivo::GameManager* game = Brivo::GameManager::Instance();
+    const Brivo::BoardManager* boards = Brivo::BoardManager::Instance();
+    return game && boards && game->gameIsRunning &&
+           boards->CurrentBoardIs(Brivo::BoardManager::Board::gameplay);
+}
+
+// Levels 1-10 with the services on (the embedded server and its three ad networks, every ad watched to its
+// end): a steady frame of play (the run on the play board before and after, no level load, no save point)
+// allocates nothing, unless the ads did something in it (a load asked for or answered, an ad shown, paid or
+// closed, an ad on screen). The ads' own threads may allocate.
+void BM_AllocationsInPlayWithAdsLevels1To10(benchmark::State& state) {
+    engine::Log::SetStderrEnabled(false);
+    for (auto _ : state) {
+        Game g(10, 0, true);
+        AdFrames ads;
+        bool loading = true, loaded = false, committed = false;
+        Brivo::LevelManager* levels = Brivo::LevelManager::Instance();
+        levels->OnLevelUnload.Add(&g, [&] { loading = true; });
+        levels->OnLevelLoadStarts.Add(&g, [&] { loading = true; });
+        levels->OnLevelLoadIsDone.Add(&g, [&] { loaded = true; });
+        engine::Store::Current()->SetCommitListener([&] { committed = true; });
+        long playFrames = 0, adFrames = 0, inPlay = 0, mostInOneFrame = 0, shows = 0;
+        while (!g.autoplay.Finished()) {
+            const long allocations = bench::Allocations();
+            const bool showing = engine::AdPresenter::IsShowing();
+            const bool wasPlaying = Playing(g);
+            ads.happened = false;
+            g.Step();
+            const long made = bench::Allocations() - allocations;
+            const bool steady = wasPlaying && Playing(g) && !loading && !committed;
+            if (ads.happened || showing || engine::AdPresenter::IsShowing()) {
+                ++adFrames;
+                shows += !showing && engine::AdPresenter::IsShowing() ? 1 : 0;
+            } else if (steady) {
+                ++playFrames;
+                inPlay += made;
+                mostInOneFrame = std::max(mostInOneFrame, made);
+            }
+            loading = loading && !loaded;
+            loaded = committed = false;
+        }
+        engine::Store::Current()->SetCommitListener(nullptr);
+        state.counters["playFrames"] = static_cast<double>(playFrames);
+        state.counters["adFrames"] = static_cast<double>(adFrames);
+        state.counters["adsShown"] = static_cast<double>(shows);
+        state.counters["allocationsInPlay"] = static_cast<double>(inPlay);
+        state.counters["mostInOnePlayFrame"] = static_cast<double>(mostInOneFrame);
+    }
+}
+BENCHMARK(BM_AllocationsInPlayWithAdsLevels1To10)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/ads/AdEvents.h"
 
+#include <atomic>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -10,7 +11,7 @@
 namespace engine {
 namespace {
 
-AdEventSink* gSink = nullptr;
+std::atomic<AdEventSink*> gSink{nullptr};
 int gShowRotation = -1;
 
 struct Pending {
@@ -32,8 +33,8 @@ void Flush() {
         events.swap(p.events);
     }
     for (const AdEvent& event : events)
-        if (gSink)
-            gSink->OnAdEvent(event);
+        if (AdEventSink* sink = gSink.load())
+            sink->OnAdEvent(event);
 }
 
 }  // namespace
@@ -61,6 +62,9 @@ void AdEvents::Install(AdEventSink* sink) {
 }
 
 void AdEvents::Report(AdEvent event) {
+    // Nobody listens (no trace): nothing to hand the main thread.
+    if (!gSink.load())
+        return;
     {
         Pending& p = ThePending();
         std::lock_guard lock(p.mutex);

@@ -319,11 +319,11 @@ void AdOverlay::RefreshBanners() {
         }
         const int shown = bannersAllowed_ && latest ? latest->handle : 0;
         SetActive(strip.object, shown != 0);
-        if (shown == strip.shown)
-            continue;
         strip.shown = shown;
-        if (!latest || shown == 0)
+        // Written when another banner takes the strip, not each time a board hides or shows it.
+        if (!latest || latest->handle == strip.labelled)
             continue;
+        strip.labelled = latest->handle;
         if (Image* image = strip.image.get())
             image->color = latest->creative.color;
         if (Text* label = strip.label.get())

@@ -51,7 +51,8 @@ class AdOverlay final : public Behaviour {
         Ref<GameObject> object;
         Ref<Image> image;
         Ref<Text> label;
-        int shown = 0;  // the handle it shows, 0 none
+        int shown = 0;     // the handle it shows, 0 none
+        int labelled = 0;  // the handle its picture and label were made for
     };
 
     void Open(Pending ad);

@@ -9,6 +9,7 @@
 #include "platform/core/MainThread.h"
 #include "platform/core/MainThreadDispatcher.h"
 #include "platform/net/Http.h"
+#include "platform/net/HttpRequest.h"
 #include "platform/net/ServicePaths.h"
 #include "platform/net/ServicesConfig.h"
 
@@ -104,16 +105,12 @@ void StandInAd::Load(Headers headers, std::string unavailable) {
         thread_->Post([self, unavailable = std::move(unavailable)] { self->Fail(unavailable); });
         return;
     }
-    // Web requests belong to the main thread.
-    MainThreadDispatcher::Instance().Enqueue(
-        [self, headers = std::move(headers)]() mutable { self->Send(std::move(headers)); });
+    Send(std::move(headers));
 }
 
 void StandInAd::Send(Headers headers) {
-    if (IsDisposed())
-        return;
     auto self = shared_from_this();
-    const ServicesConfig& config = ServicesConfig::Current();
+    const ServicesConfig config = ServicesConfig::CurrentCopy();
     if (!config.enabled || config.adServerHost.empty()) {
         thread_->Post([self] { self->Fail("no ad server is configured"); });
         return;
@@ -122,8 +119,10 @@ void StandInAd::Send(Headers headers) {
         config.Get(config.adServerHost + std::string(ServicePaths::kAds) + "/" + Lowercase(network_) + "/" +
                    ToString(kind_) + "?unit=" + PercentEncoded(unit_));
     request.headers = std::move(headers);
-    Http::Send(std::move(request), [self](const HttpResponse& response) {
-        self->thread_->Post([self, response] { self->Finish(response); });
+    // Sent and answered away from the main thread, as a real network's loads are: a load landing in the
+    // middle of play costs the game's frame nothing.
+    Http::SendOffMainThread(std::move(request), [self](HttpResponse response) {
+        self->thread_->Post([self, response = std::move(response)] { self->Finish(response); });
     });
 }
 

@@ -1,5 +1,6 @@
 // One ad of a stand-in network, the part the three networks' ad objects share. Load asks the ad server for
-// an ad of its network, kind and unit (a real HTTP request, made on the main thread through Http); Show puts
+// an ad of its network, kind and unit (a real HTTP request through Http, sent and answered off the main
+// thread); Show puts
 // the loaded ad on screen through the presenter; what happens is reported on the network's report thread
 // through Reports, in order, the viewer's completion and close after the ad's report delay. An ad loads and
 // shows once at a time: a load while loading or loaded does nothing, and a shown full-screen ad may be

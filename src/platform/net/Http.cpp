@@ -1,5 +1,6 @@
 #include "platform/net/Http.h"
 
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -9,6 +10,12 @@
 
 namespace engine {
 namespace {
+
+// Guards the installed backend: requests may be sent from any thread.
+std::mutex& BackendMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
 
 std::unique_ptr<HttpBackend>& Installed() {
     // The dispatcher is made first so that it outlives the backend, whose shutdown at exit still reports
@@ -91,16 +98,30 @@ std::shared_ptr<HttpOperation> Http::Send(HttpRequest request, OnDone onDone) {
         deliver(HttpResponse::Failure("request refused: " + why));
         return operation;
     }
+    std::lock_guard lock(BackendMutex());
     Backend().Send(std::move(request), std::move(deliver));
     return operation;
 }
 
+void Http::SendOffMainThread(HttpRequest request, HttpBackend::Completion done) {
+    std::string why;
+    if (!IsSendable(request, why)) {
+        done(HttpResponse::Failure("request refused: " + why));
+        return;
+    }
+    std::lock_guard lock(BackendMutex());
+    Backend().Send(std::move(request), std::move(done));
+}
+
 void Http::SetBackend(std::unique_ptr<HttpBackend> backend) {
     Shutdown();
+    std::lock_guard lock(BackendMutex());
     Installed() = std::move(backend);
 }
 
 void Http::Shutdown() {
+    // A backend's completions never send: holding the lock while it stops cannot wait on itself.
+    std::lock_guard lock(BackendMutex());
     std::unique_ptr<HttpBackend>& backend = Installed();
     if (!backend)
         return;

@@ -37,6 +37,11 @@ class Http {
 
     // A request that IsSendable refuses fails like any other, on the main thread, without being sent.
     static std::shared_ptr<HttpOperation> Send(HttpRequest request, OnDone onDone = nullptr);
+    // Any thread: the request goes to the backend at once and `done` runs on the thread the backend
+    // finishes on (its worker thread on the desktop), never through the main thread: for work that must
+    // leave the main thread's frames alone (the ad networks). A refused request fails at once, on the
+    // caller's thread.
+    static void SendOffMainThread(HttpRequest request, HttpBackend::Completion done);
 
     // Replaces the backend (the old one is shut down first); nullptr goes back to the default one.
     static void SetBackend(std::unique_ptr<HttpBackend> backend);

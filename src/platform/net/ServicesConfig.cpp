@@ -2,6 +2,7 @@
 
 #include <array>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <utility>
 
@@ -81,6 +82,12 @@ const std::array<Key, 9> kKeys{{
 ServicesConfig& CurrentConfig() {
     static ServicesConfig config;
     return config;
+}
+
+// Guards writes of the current configuration and reads from other threads.
+std::mutex& CurrentMutex() {
+    static std::mutex mutex;
+    return mutex;
 }
 
 }  // namespace
@@ -180,7 +187,13 @@ const ServicesConfig& ServicesConfig::Current() {
 }
 
 void ServicesConfig::SetCurrent(ServicesConfig config) {
+    std::lock_guard lock(CurrentMutex());
     CurrentConfig() = std::move(config);
+}
+
+ServicesConfig ServicesConfig::CurrentCopy() {
+    std::lock_guard lock(CurrentMutex());
+    return CurrentConfig();
 }
 
 }  // namespace engine

@@ -57,6 +57,8 @@ struct ServicesConfig {
 
     static const ServicesConfig& Current();
     static void SetCurrent(ServicesConfig config);
+    // Any thread: a copy of the current configuration.
+    static ServicesConfig CurrentCopy();
 };
 
 }  // namespace engine
