@@ -270,7 +270,7 @@ TEST_F(GameAdsMediationTest, EachNetworkReportsTheOutcomeOfARewardedVideoItsOwnW
 }
 
 TEST_F(GameAdsMediationTest, ALateReportPaysItsOwnVideoOnceAndNothingOnceAnotherWasShown) {
-    Network(AdNetwork::A).reportDelay = 0.5;
+    Network(AdNetwork::A).reportDelay = 1;
     GameAds* ads = Begin({{"RewardedSort", {"1,2", 0}}});
     // Nothing shown since: the late reward of A's video is paid, once.
     ASSERT_TRUE(ads->Show_RewardedVideo(1));

@@ -94,7 +94,7 @@ TEST_F(RewardedVideoFlowTest, TheContinueAndTheDoublingArePaidOnceThroughTheirBu
 }
 
 TEST_F(RewardedVideoFlowTest, ALateRewardPaysTheScreenItWasShownForOnceAfterTheGameMovedOn) {
-    Serve(0.6);
+    Serve(1);
     Game g;
     g.FinishLoad();
     ASSERT_TRUE(Await(g, VideoReady));

@@ -224,7 +224,7 @@ TEST_F(StandInNetworksTest, AShownAdPausesTheGameAndReportsWhatTheViewerDidInOrd
 }
 
 TEST_F(StandInNetworksTest, ASlowNetworksReportsComeLateInOrderAndNoneAfterDispose) {
-    Network(AdNetwork::A).reportDelay = 0.4;
+    Network(AdNetwork::A).reportDelay = 1;
     Serve();
     ReportLog first;
     auto ad = StandInAd::Make(AdNetwork::A, AdKind::rewarded, "unit-1", first.Reports());
