@@ -298,6 +298,38 @@ TEST_F(GameAdsMediationTest, ALateReportPaysItsOwnVideoOnceAndNothingOnceAnother
     EXPECT_EQ(paid, (std::vector<std::string>{"A", "B"}));
 }
 
+TEST_F(GameAdsMediationTest, TheBannerCategoryPicksTheBannersNetworkAndThreeDrawsAnewEachTime) {
+    struct Case {
+        int category;
+        int a, c;  // banner requests of networks A and C after one LoadBanner
+    };
+    GameAds* ads = Begin({{"BannerCategory", {"0", 0}}});
+    EXPECT_EQ(story.Count(Action::request, std::nullopt, AdKind::banner), 0) << "category 0: no banner";
+    for (const Case& c : std::vector<Case>{{1, 0, 1}, {2, 1, 0}, {0, 0, 0}, {7, 0, 0}}) {
+        SCOPED_TRACE(c.category);
+        const int a = story.Count(Action::request, AdNetwork::A, AdKind::banner);
+        const int cc = story.Count(Action::request, AdNetwork::C, AdKind::banner);
+        engine::Prefs::SetInt("BannerCategory_Int", c.category);
+        ads->LoadBanner();
+        EXPECT_EQ(story.Count(Action::request, AdNetwork::A, AdKind::banner) - a, c.a);
+        EXPECT_EQ(story.Count(Action::request, AdNetwork::C, AdKind::banner) - cc, c.c);
+        EXPECT_EQ(CountInfos("Banner Cate :---->" + std::to_string(c.category)), 1);
+        infos.clear();
+        ASSERT_TRUE(Await([this] { return Settled(); }));
+    }
+    engine::Prefs::SetInt("BannerCategory_Int", 3);
+    const int a = story.Count(Action::request, AdNetwork::A, AdKind::banner);
+    const int c = story.Count(Action::request, AdNetwork::C, AdKind::banner);
+    constexpr int kLoads = 16;
+    for (int i = 0; i < kLoads; ++i)
+        ads->LoadBanner();
+    const int fromA = story.Count(Action::request, AdNetwork::A, AdKind::banner) - a;
+    const int fromC = story.Count(Action::request, AdNetwork::C, AdKind::banner) - c;
+    EXPECT_EQ(fromA + fromC, kLoads);
+    EXPECT_GT(fromA, 0);
+    EXPECT_GT(fromC, 0);
+}
+
 TEST_F(GameAdsMediationTest, NoAdOverTheLoadingScreenAndBannersOnlyOnTheirBoards) {
     auto* boards = engine::GameObject::Create("BoardManager")->AddComponent<Brivo::BoardManager>();
     auto* banner = engine::GameObject::Create("BannerController")->AddComponent<Brivo::BannerController>();
