@@ -198,10 +198,11 @@ TEST_F(PluginsBindingTest, EditorOperationsAndTheDebugLines) {
 TEST_F(PluginsBindingTest, TheNotificationIsDueAMinuteOrADayFromNowAndPauseReportsChangeOnce) {
     engine::Engine e;
     auto* pm = engine::GameObject::Create("PM")->AddComponent<Brivo::PM>();
-    auto* copy = engine::GameObject::Create("PM")->AddComponent<Brivo::PM>();
+    const engine::Ref<engine::GameObject> copy(engine::GameObject::Create("PM"));
+    copy->AddComponent<Brivo::PM>();
     e.Frame();
     EXPECT_EQ(Brivo::PM::Instance(), pm);
-    EXPECT_TRUE(copy->gameObject()->isMarkedForDestroy());
+    EXPECT_FALSE(copy) << "a later copy destroys itself at start";
     for (const bool test : {true, false}) {
         pm->test = test;
         const auto now = [] {
