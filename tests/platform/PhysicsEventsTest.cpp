@@ -119,6 +119,57 @@ TEST_F(PhysicsEventsTest, TouchingLastsFromTheEnterUntilThePairSeparates) {
     EXPECT_FALSE(a->IsTouching(*b));
 }
 
+// A step looks only at the colliders that something touched since the one before: every way a collider's
+// placement or state can change must bring it into the next step.
+TEST_F(PhysicsEventsTest, EveryChangeToAColliderReachesTheNextStep) {
+    struct Case {
+        const char* name;
+        std::function<void(GameObject* parent, BoxCollider* mover)> into;  // brings the mover onto the wall
+    };
+    const std::vector<Case> cases = {
+        {"its own move", [](GameObject*, BoxCollider* m) { m->transform()->SetPosition(kOverlapping); }},
+        {"its parent's move, twice before the step",
+         [](GameObject* p, BoxCollider*) {
+             p->transform()->SetPosition({1, 0, 0});
+             p->transform()->SetPosition({2.5f, 0, 0});
+         }},
+        {"its parent's turn",
+         [](GameObject* p, BoxCollider*) {
+             p->transform()->SetLocalEulerAngles({0, 180, 0});
+         }},
+        {"a move while switched off, then switched on",
+         [](GameObject*, BoxCollider* m) {
+             m->SetEnabled(false);
+             m->transform()->SetPosition(kOverlapping);
+             m->SetEnabled(true);
+         }},
+        {"a move while its parent is inactive, then active",
+         [](GameObject* p, BoxCollider*) {
+             p->SetActive(false);
+             p->transform()->SetPosition({2.5f, 0, 0});
+             p->SetActive(true);
+         }},
+        {"a larger box",
+         [](GameObject*, BoxCollider* m) {
+             m->SetSize({12, 1, 1});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine fresh;
+        Box(log, "wall", {});
+        // The mover hangs 2.5 to the left of its parent, which stands 2.5 left of the wall.
+        GameObject* parent = GameObject::Create("parent");
+        parent->transform()->SetPosition({-2.5f, 0, 0});
+        BoxCollider* mover = Box(log, "mover", {-5, 0, 0}, false, parent->transform());
+        test::StepEngine(fresh, 2);
+        EXPECT_EQ(Contacts(), CallLog{});
+        c.into(parent, mover);
+        test::StepEngine(fresh);
+        EXPECT_EQ(Contacts(), (CallLog{"mover.Collision wall", "wall.Collision mover"}));
+    }
+}
+
 TEST_F(PhysicsEventsTest, SwitchedOffPartsTakePartInNothing) {
     struct Case {
         const char* name;

@@ -30,6 +30,8 @@ Engine::Engine(std::unique_ptr<Clock> clock)
     destroyComponentQueue_.reserve(64);
     destroyingComponents_.reserve(64);
     destroyTree_.reserve(256);
+    touchedColliders_.reserve(1024);
+    touchingScratch_.reserve(1024);
     // Activation changes nest when a callback switches objects again; room for a few levels of them.
     for (std::size_t depth = 0; depth < kActivationDepthRoom; ++depth)
         activationScratch_.emplace_back().reserve(kActivationRoom);
@@ -311,8 +313,26 @@ bool Engine::DeferPlacement(Collider& c) {
     return c.deferred_;
 }
 
+void Engine::TouchCollider(Collider* collider) {
+    if (collider->touched_ || collider->bodyId_ < 0)
+        return;
+    collider->touched_ = true;
+    touchedColliders_.push_back(collider);
+}
+
+void Engine::TouchColliders(const GameObject* object) {
+    for (Collider* c : object->colliders_)
+        TouchCollider(c);
+}
+
 void Engine::StepPhysics() {
-    for (Collider* c : colliders_) {
+    // The colliders touched since the last step, and those it left behind, which it looks at again; the next
+    // list starts with the ones this step leaves behind.
+    std::vector<Collider*>& visit = touchingScratch_;
+    visit.swap(touchedColliders_);
+    for (Collider* c : visit)
+        c->touched_ = false;
+    for (Collider* c : visit) {
         bool on =
             c->enabled_ && c->gameObject()->activeInHierarchy() && !c->gameObject()->isMarkedForDestroy();
         if (!on) {
@@ -346,7 +366,10 @@ void Engine::StepPhysics() {
         if (!c->physicsEnabled_)
             physics_->SetEnabled(c->bodyId_, true);
         c->physicsEnabled_ = true;
+        if (c->deferred_)
+            TouchCollider(c);
     }
+    visit.clear();
     // Those left behind that now share a pair with something take their places before contacts are made.
     for (auto ids = physics_->UpdatePairs(); !ids.empty(); ids = physics_->UpdatePairs())
         for (const PhysicsWorld::BodyId id : ids)
@@ -502,6 +525,7 @@ void Engine::PropagateActive(GameObject* object, bool parentActive, std::vector<
         return;
     object->activeInHierarchy_ = now;
     changed.push_back(object);
+    TouchColliders(object);
     for (Transform* child : object->transform_.children_)
         PropagateActive(child->gameObject(), now, changed);
 }
@@ -571,12 +595,19 @@ void Engine::RegisterCollider(Collider* collider) {
                                       reinterpret_cast<std::uintptr_t>(collider), false);
     collider->registryIndex_ = colliders_.size();
     colliders_.push_back(collider);
+    collider->gameObject()->colliders_.push_back(collider);
+    TouchCollider(collider);
 }
 
 void Engine::UnregisterCollider(Collider* collider) {
     if (collider->bodyId_ >= 0)
         physics_->Remove(collider->bodyId_);
     collider->bodyId_ = -1;
+    std::erase(collider->gameObject()->colliders_, collider);
+    if (collider->touched_) {
+        std::erase(touchedColliders_, collider);
+        collider->touched_ = false;
+    }
     // The last one takes its place: a level's teardown removes thousands, and the order is of no account.
     const std::size_t i = collider->registryIndex_;
     if (i >= colliders_.size() || colliders_[i] != collider)
@@ -597,7 +628,10 @@ void Engine::MarkForDestroy(GameObject* object) {
 // A destroy takes the tree as it is at the end of the frame: an object moved out of a dying tree before then
 // lives on, one moved or created under it goes with it.
 void Engine::UpdateMarks(GameObject* object, bool parentMarked) {
-    object->markedForDestroy_ = parentMarked || object->destroyRequested_;
+    const bool marked = parentMarked || object->destroyRequested_;
+    if (marked != object->markedForDestroy_)
+        TouchColliders(object);
+    object->markedForDestroy_ = marked;
     for (Transform* c : object->transform_.children_)
         UpdateMarks(c->gameObject(), object->markedForDestroy_);
 }

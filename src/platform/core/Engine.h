@@ -126,6 +126,10 @@ class Engine {
     void ScheduleUpdates(Behaviour* behaviour);
     void RegisterCollider(Collider* collider);
     void UnregisterCollider(Collider* collider);
+    // Puts a collider (or an object's colliders) in the list the next physics step looks at: it moved,
+    // switched, or changed shape or layer. The step looks at no other collider, but those it left behind.
+    void TouchCollider(Collider* collider);
+    void TouchColliders(const GameObject* object);
     Scene* SceneOf(const GameObject* object) const;
 
   private:
@@ -184,6 +188,8 @@ class Engine {
     std::vector<Behaviour*> pendingStart_;
     std::vector<Behaviour*> deferred_;  // attached during construction
     std::vector<Collider*> colliders_;
+    std::vector<Collider*> touchedColliders_;
+    std::vector<Collider*> touchingScratch_;
     // Weak: a destroy callback may ask to destroy what an earlier destroy of the same round takes with it.
     std::vector<Ref<GameObject>> destroyQueue_;
     std::vector<Ref<Component>> destroyComponentQueue_;

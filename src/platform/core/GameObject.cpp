@@ -49,7 +49,11 @@ void GameObject::SetLayer(int layer) {
         Log::Error("GameObject " + name_ + ": layer " + std::to_string(layer) + " ignored");
         return;
     }
+    if (layer_ == layer)
+        return;
     layer_ = layer;
+    if (Engine* engine = Engine::Current())
+        engine->TouchColliders(this);
 }
 
 Scene* GameObject::scene() const {

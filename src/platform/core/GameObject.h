@@ -16,6 +16,7 @@ namespace engine {
 
 class Scene;
 class Prefab;
+class Collider;
 
 class GameObject final : public Object {
   public:
@@ -103,6 +104,8 @@ class GameObject final : public Object {
     int layer_ = 0;
     Transform transform_{this};
     std::vector<std::unique_ptr<Component>> components_;
+    // Its colliders, which the engine looks at again when the object moves, switches or changes layer.
+    std::vector<Collider*> colliders_;
     Scene* scene_ = nullptr;  // set on roots; children report their root's scene
     const Prefab* prefab_ = nullptr;
     std::size_t engineIndex_ = 0;

@@ -20,6 +20,9 @@ void Transform::InvalidateWorld() {
     if (!worldValid_)
         return;
     worldValid_ = false;
+    if (!gameObject_->colliders_.empty())
+        if (Engine* engine = Engine::Current())
+            engine->TouchColliders(gameObject_);
     for (Transform* child : children_)
         child->InvalidateWorld();
 }

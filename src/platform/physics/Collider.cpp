@@ -16,6 +16,20 @@ Collider::~Collider() {
         engine->UnregisterCollider(this);
 }
 
+void Collider::SetEnabled(bool enabled) {
+    if (enabled_ == enabled)
+        return;
+    enabled_ = enabled;
+    if (Engine* engine = Engine::Current())
+        engine->TouchCollider(this);
+}
+
+void Collider::MarkShapeDirty() {
+    shapeDirty_ = true;
+    if (Engine* engine = Engine::Current())
+        engine->TouchCollider(this);
+}
+
 void Collider::SetTrigger(bool trigger) {
     if (isTrigger_ == trigger)
         return;

@@ -22,7 +22,7 @@ class Collider : public Component {
     ~Collider() override;
 
     bool enabled() const { return enabled_; }
-    void SetEnabled(bool enabled) { enabled_ = enabled; }
+    void SetEnabled(bool enabled);
     bool isTrigger() const { return isTrigger_; }
     void SetTrigger(bool trigger);
     Vector3 center() const { return center_; }
@@ -41,7 +41,7 @@ class Collider : public Component {
 
   protected:
     Collider() = default;
-    void MarkShapeDirty() { shapeDirty_ = true; }
+    void MarkShapeDirty();
 
   private:
     friend class Engine;
@@ -57,6 +57,7 @@ class Collider : public Component {
     Vector3 center_{};
     int bodyId_ = -1;
     std::size_t registryIndex_ = 0;  // its place in the engine's list of colliders
+    bool touched_ = false;           // in the engine's list of colliders to look at in the next step
 
     // A collider of a rigid body that only the body moves may be left where it was last placed while it is
     // far from everything (see Engine::DeferPlacement). What that needs, as of its last placement: the
