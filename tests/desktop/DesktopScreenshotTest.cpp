@@ -59,53 +59,43 @@ class DesktopScreenshotTest : public ::testing::Test {
     static constexpr double kSlidingShot = 1.0, kRestingShot = 5.0;
 
     static void SetUpTestSuite() {
-        const std::string xvfb = FindOnPath("Xvfb");
-        if (xvfb.empty()) {
-            skip_ = "Xvfb is not installed (apt-get install xvfb); the window test needs a virtual display";
+        if (!display_.Start(
+                "brivo-desktop",
+                "Xvfb is not installed (apt-get install xvfb); the window test needs a virtual display"))
             return;
-        }
-        dir_ = fs::path(::testing::TempDir()) / ("brivo-desktop-" + std::to_string(getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_ / "data");
-        display_ = new VirtualDisplay();
-        if (!display_->Start(xvfb, (dir_ / "xvfb.log").string(), failure_))
-            return;
+        const fs::path& dir = display_.dir;
+        fs::create_directories(dir / "data");
+        std::string& failure = display_.failure;
 
-        const std::string sliding = (dir_ / "sliding.png").string(),
-                          resting = (dir_ / "resting.png").string();
-        const std::string log = (dir_ / "brivo.log").string();
+        const std::string sliding = (dir / "sliding.png").string(), resting = (dir / "resting.png").string();
+        const std::string log = (dir / "brivo.log").string();
         const pid_t game =
-            Spawn({BRIVO_BINARY, "--data-dir", (dir_ / "data").string(), "--scene", "Demo", "--width",
+            Spawn({BRIVO_BINARY, "--data-dir", (dir / "data").string(), "--scene", "Demo", "--width",
                    std::to_string(kWidth), "--height", std::to_string(kHeight), "--screenshot",
                    std::to_string(kSlidingShot) + ":" + sliding, "--screenshot",
                    std::to_string(kRestingShot) + ":" + resting, "--seconds",
                    std::to_string(kRestingShot + kShotMargin)},
-                  Environment({{"DISPLAY", display_->display()}, {"ALSOFT_DRIVERS", "null"}}), log);
+                  Environment({{"DISPLAY", display_.display()}, {"ALSOFT_DRIVERS", "null"}}), log);
         if (game < 0) {
-            failure_ = std::string("cannot start ") + BRIVO_BINARY;
+            failure = std::string("cannot start ") + BRIVO_BINARY;
             return;
         }
         const int status = WaitFor(game, std::chrono::seconds(120));
         gameLog_ = ReadFile(log);
         if (status != 0) {
-            failure_ = "brivo exited with " + std::to_string(status) + ":\n" + gameLog_;
+            failure = "brivo exited with " + std::to_string(status) + ":\n" + gameLog_;
             return;
         }
         if (!LoadPng(sliding, sliding_) || !LoadPng(resting, resting_))
-            failure_ = "brivo wrote no screenshots:\n" + gameLog_;
+            failure = "brivo wrote no screenshots:\n" + gameLog_;
     }
 
-    static void TearDownTestSuite() {
-        delete display_;
-        display_ = nullptr;
-        if (!dir_.empty())
-            fs::remove_all(dir_);
-    }
+    static void TearDownTestSuite() { display_.Stop(); }
 
     void SetUp() override {
-        if (!skip_.empty())
-            GTEST_SKIP() << skip_;
-        ASSERT_TRUE(failure_.empty()) << failure_;
+        if (!display_.skip.empty())
+            GTEST_SKIP() << display_.skip;
+        ASSERT_TRUE(display_.failure.empty()) << display_.failure;
         ASSERT_EQ(sliding_.width, kWidth);
         ASSERT_EQ(sliding_.height, kHeight);
         ASSERT_EQ(resting_.width, kWidth);
@@ -128,15 +118,11 @@ class DesktopScreenshotTest : public ::testing::Test {
         return -1;
     }
 
-    static std::string skip_, failure_, gameLog_;
-    static fs::path dir_;
-    static VirtualDisplay* display_;
+    static inline SuiteDisplay display_;
+    static inline std::string gameLog_;
     static Png sliding_, resting_;
 };
 
-std::string DesktopScreenshotTest::skip_, DesktopScreenshotTest::failure_, DesktopScreenshotTest::gameLog_;
-fs::path DesktopScreenshotTest::dir_;
-VirtualDisplay* DesktopScreenshotTest::display_ = nullptr;
 Png DesktopScreenshotTest::sliding_, DesktopScreenshotTest::resting_;
 
 TEST_F(DesktopScreenshotTest, DrawsAScene) {

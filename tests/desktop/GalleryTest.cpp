@@ -28,55 +28,36 @@ int CountIf(const Png& png, bool (*wanted)(int r, int g, int b)) {
 class GalleryTest : public testing::Test {
   protected:
     static void SetUpTestSuite() {
-        const std::string xvfb = FindOnPath("Xvfb");
-        if (xvfb.empty()) {
-            skip_ = "Xvfb is not installed; the gallery needs a display";
+        if (!display_.Start("brivo-gallery", "Xvfb is not installed; the gallery needs a display"))
             return;
-        }
-        dir_ = fs::path(testing::TempDir()) / ("brivo-gallery-" + std::to_string(getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        display_ = new VirtualDisplay();
-        if (!display_->Start(xvfb, (dir_ / "xvfb.log").string(), failure_))
-            return;
-        const std::string log = (dir_ / "gallery.log").string();
-        const pid_t pid = Spawn({BRIVO_BINARY, "gallery", "--out", (dir_ / "out").string()},
-                                Environment({{"DISPLAY", display_->display()}}), log);
+        const std::string log = (display_.dir / "gallery.log").string();
+        const pid_t pid = Spawn({BRIVO_BINARY, "gallery", "--out", (display_.dir / "out").string()},
+                                Environment({{"DISPLAY", display_.display()}}), log);
         status_ = pid < 0 ? -1 : WaitFor(pid, std::chrono::seconds(180));
         log_ = ReadFile(log);
     }
-    static void TearDownTestSuite() {
-        delete display_;
-        display_ = nullptr;
-        fs::remove_all(dir_);
-    }
+    static void TearDownTestSuite() { display_.Stop(); }
     void SetUp() override {
-        if (!skip_.empty())
-            GTEST_SKIP() << skip_;
-        ASSERT_TRUE(failure_.empty()) << failure_;
+        if (!display_.skip.empty())
+            GTEST_SKIP() << display_.skip;
+        ASSERT_TRUE(display_.failure.empty()) << display_.failure;
         ASSERT_EQ(status_, 0) << log_;
     }
     static Png Load(const std::string& file) {
         Png png;
-        EXPECT_TRUE(LoadPng((dir_ / "out" / file).string(), png)) << file;
+        EXPECT_TRUE(LoadPng((display_.dir / "out" / file).string(), png)) << file;
         return png;
     }
 
-    static std::string skip_, failure_, log_;
-    static int status_;
-    static fs::path dir_;
-    static VirtualDisplay* display_;
+    static inline SuiteDisplay display_;
+    static inline std::string log_;
+    static inline int status_ = -1;
 };
-
-std::string GalleryTest::skip_, GalleryTest::failure_, GalleryTest::log_;
-int GalleryTest::status_ = -1;
-fs::path GalleryTest::dir_;
-VirtualDisplay* GalleryTest::display_ = nullptr;
 
 // One test, so that the gallery is drawn once (ctest runs each test in a process of its own).
 TEST_F(GalleryTest, WritesEveryPictureAndEachShowsWhatItIsOf) {
     std::set<std::string> cars;
-    for (const auto& entry : fs::directory_iterator(dir_ / "out" / "cars"))
+    for (const auto& entry : fs::directory_iterator(display_.dir / "out" / "cars"))
         cars.insert(entry.path().filename().string());
     EXPECT_EQ(cars.size(), content::CarSkinCount());
     EXPECT_EQ(*cars.begin(), "00-coral-hatch.png");
@@ -84,7 +65,7 @@ TEST_F(GalleryTest, WritesEveryPictureAndEachShowsWhatItIsOf) {
          {"trains/type-0.png", "trains/type-3.png", "pieces/platform.png", "pieces/barrier-red.png",
           "pieces/barrier-green.png", "effects/fireworks.png", "effects/win-burst.png",
           "effects/explosion.png", "effects/skid-marks.png", "effects/coins.png", "cars.png", "trains.png"}) {
-        EXPECT_TRUE(fs::exists(dir_ / "out" / file)) << file;
+        EXPECT_TRUE(fs::exists(display_.dir / "out" / file)) << file;
         EXPECT_NE(log_.find(file), std::string::npos) << "a line for " << file;
     }
 

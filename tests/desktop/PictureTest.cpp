@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,7 +26,6 @@
 namespace desktop_test {
 namespace {
 
-namespace fs = std::filesystem;
 constexpr int kSize = 128;
 
 struct Pixel {
@@ -42,27 +40,15 @@ Pixel At(const std::vector<std::uint8_t>& rgba, int width, int x, int y) {
 class PictureContext : public testing::Test {
   protected:
     static void SetUpTestSuite() {
-        const std::string xvfb = FindOnPath("Xvfb");
-        if (xvfb.empty()) {
-            skip_ = "Xvfb is not installed; the picture tests need a virtual display";
-            return;
-        }
-        dir_ = fs::path(testing::TempDir()) / ("brivo-pictures-" + std::to_string(getpid()));
-        fs::create_directories(dir_);
-        display_ = new VirtualDisplay();
-        if (!display_->Start(xvfb, (dir_ / "xvfb.log").string(), failure_))
-            return;
-        setenv("DISPLAY", display_->display().c_str(), 1);
+        if (display_.Start("brivo-pictures",
+                           "Xvfb is not installed; the picture tests need a virtual display"))
+            setenv("DISPLAY", display_.display().c_str(), 1);
     }
-    static void TearDownTestSuite() {
-        delete display_;
-        display_ = nullptr;
-        fs::remove_all(dir_);
-    }
+    static void TearDownTestSuite() { display_.Stop(); }
     void SetUp() override {
-        if (!skip_.empty())
-            GTEST_SKIP() << skip_;
-        ASSERT_TRUE(failure_.empty()) << failure_;
+        if (!display_.skip.empty())
+            GTEST_SKIP() << display_.skip;
+        ASSERT_TRUE(display_.failure.empty()) << display_.failure;
         std::string error;
         ASSERT_TRUE(window.Open("Brivo picture test", kSize, kSize, error)) << error;
         renderer = engine::Renderer::Create(window.gles(), engine::Renderer::DefaultFontPath(), &error);
@@ -90,17 +76,11 @@ class PictureContext : public testing::Test {
         return rgba;
     }
 
-    static std::string skip_, failure_;
-    static fs::path dir_;
-    static VirtualDisplay* display_;
+    static inline SuiteDisplay display_;
     app::DesktopWindow window;
     engine::Engine e;
     std::unique_ptr<engine::Renderer> renderer;
 };
-
-std::string PictureContext::skip_, PictureContext::failure_;
-fs::path PictureContext::dir_;
-VirtualDisplay* PictureContext::display_ = nullptr;
 
 TEST_F(PictureContext, AModelRendersToAnImageOnATransparentGround) {
     const auto model = BoxModel(engine::Color(0.9f, 0.2f, 0.1f));

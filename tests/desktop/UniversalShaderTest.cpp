@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
@@ -29,7 +28,6 @@
 namespace desktop_test {
 namespace {
 
-namespace fs = std::filesystem;
 using engine::UniversalShader;
 using Shader = Brivo::UniversalShaderUtility;
 
@@ -89,27 +87,14 @@ std::set<std::uint32_t> AllKeywordSets() {
 class UniversalShaderContext : public testing::Test {
   protected:
     static void SetUpTestSuite() {
-        const std::string xvfb = FindOnPath("Xvfb");
-        if (xvfb.empty()) {
-            skip_ = "Xvfb is not installed; the shader tests need a virtual display";
-            return;
-        }
-        dir_ = fs::path(testing::TempDir()) / ("brivo-shaders-" + std::to_string(getpid()));
-        fs::create_directories(dir_);
-        display_ = new VirtualDisplay();
-        if (!display_->Start(xvfb, (dir_ / "xvfb.log").string(), failure_))
-            return;
-        setenv("DISPLAY", display_->display().c_str(), 1);
+        if (display_.Start("brivo-shaders", "Xvfb is not installed; the shader tests need a virtual display"))
+            setenv("DISPLAY", display_.display().c_str(), 1);
     }
-    static void TearDownTestSuite() {
-        delete display_;
-        display_ = nullptr;
-        fs::remove_all(dir_);
-    }
+    static void TearDownTestSuite() { display_.Stop(); }
     void SetUp() override {
-        if (!skip_.empty())
-            GTEST_SKIP() << skip_;
-        ASSERT_TRUE(failure_.empty()) << failure_;
+        if (!display_.skip.empty())
+            GTEST_SKIP() << display_.skip;
+        ASSERT_TRUE(display_.failure.empty()) << display_.failure;
     }
     // A window whose context is GLES when `gles` and the driver has it; false when it has not.
     static bool Open(app::DesktopWindow& window, bool gles, std::string& error) {
@@ -120,14 +105,8 @@ class UniversalShaderContext : public testing::Test {
         return opened && window.gles() == gles;
     }
 
-    static std::string skip_, failure_;
-    static fs::path dir_;
-    static VirtualDisplay* display_;
+    static inline SuiteDisplay display_;
 };
-
-std::string UniversalShaderContext::skip_, UniversalShaderContext::failure_;
-fs::path UniversalShaderContext::dir_;
-VirtualDisplay* UniversalShaderContext::display_ = nullptr;
 
 TEST_F(UniversalShaderContext, EveryKeywordSetCompilesAndLinks) {
     for (bool gles : {false, true}) {

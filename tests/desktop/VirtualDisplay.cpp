@@ -1,6 +1,7 @@
 #include "VirtualDisplay.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -123,6 +124,25 @@ bool VirtualDisplay::Start(const std::string& xvfb, const std::string& log, std:
     }
     display_ = ":" + number;
     return true;
+}
+
+bool SuiteDisplay::Start(const std::string& folder, const std::string& skipReason) {
+    const std::string xvfb = FindOnPath("Xvfb");
+    if (xvfb.empty()) {
+        skip = skipReason;
+        return false;
+    }
+    dir = fs::path(testing::TempDir()) / (folder + "-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    server = std::make_unique<VirtualDisplay>();
+    return server->Start(xvfb, (dir / "xvfb.log").string(), failure);
+}
+
+void SuiteDisplay::Stop() {
+    server.reset();
+    if (!dir.empty())
+        fs::remove_all(dir);
 }
 
 }  // namespace desktop_test

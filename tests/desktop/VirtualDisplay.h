@@ -4,6 +4,8 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,6 +39,22 @@ class VirtualDisplay {
   private:
     pid_t pid_ = -1;
     std::string display_;
+};
+
+// One virtual display for the tests of a suite, with a fresh folder of its own below the test temporary
+// folder for Xvfb's log and whatever the tests write. Started in SetUpTestSuite, stopped in
+// TearDownTestSuite; each test's SetUp skips on `skip` and fails on `failure`.
+struct SuiteDisplay {
+    // Starts Xvfb in the folder `folder`-PID; `skipReason` is what `skip` says when Xvfb is not installed.
+    // False, with `skip` or `failure` set, when there is no display.
+    bool Start(const std::string& folder, const std::string& skipReason);
+    // Stops the server and removes the folder.
+    void Stop();
+    const std::string& display() const { return server->display(); }
+
+    std::string skip, failure;
+    std::filesystem::path dir;
+    std::unique_ptr<VirtualDisplay> server;
 };
 
 }  // namespace desktop_test
