@@ -2,8 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include <fstream>
-#include <sstream>
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "platform/net/TextChecks.h"
 
 namespace app {
 namespace {
@@ -108,18 +111,9 @@ bool AdServerSettings::Parse(std::string_view text, AdServerSettings& settings, 
 }
 
 bool AdServerSettings::Load(const std::string& path, AdServerSettings& settings, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot be read";
-        return false;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!Parse(text.str(), settings, error)) {
-        error = path + ": " + error;
-        return false;
-    }
-    return true;
+    return engine::LoadSettingsFile(
+        path, [&settings](std::string_view text, std::string& why) { return Parse(text, settings, why); },
+        error);
 }
 
 }  // namespace app

@@ -10,13 +10,13 @@
 #include <utility>
 
 #include "platform/net/ServicePaths.h"
+#include "platform/net/TextChecks.h"
 
 namespace app {
 namespace {
 
 using Json = nlohmann::json;
 
-constexpr std::size_t kSdkKeyLength = 86;
 constexpr std::size_t kMaxUnitLength = 128;
 
 // Made-up advertisers, one picked per ad.
@@ -28,28 +28,8 @@ constexpr std::array<const char*, 8> kColors{
     "#4DB6AC", "#F06292", "#7986CB", "#FFB74D", "#81C784", "#BA68C8", "#4FC3F7", "#E57373",
 };
 
-bool IsWordCharacter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-}
-
 bool IsUnit(std::string_view text) {
-    if (text.empty() || text.size() > kMaxUnitLength)
-        return false;
-    for (char c : text) {
-        if (!IsWordCharacter(c) && c != '-' && c != '.' && c != ':' && c != '/')
-            return false;
-    }
-    return true;
-}
-
-bool IsSdkKey(std::string_view text) {
-    if (text.size() != kSdkKeyLength)
-        return false;
-    for (char c : text) {
-        if (!IsWordCharacter(c))
-            return false;
-    }
-    return true;
+    return engine::IsWordText(text, kMaxUnitLength, "-.:/");
 }
 
 void Refuse(httplib::Response& response, int status, const std::string& error) {
@@ -91,7 +71,8 @@ void AdsEndpoint::Register(httplib::Server& server) {
         }
         std::string unit;
         if (network == "b") {
-            if (!IsSdkKey(request.get_header_value(std::string(engine::ServicePaths::kAdsSdkKeyHeader)))) {
+            if (!engine::IsSdkKey(
+                    request.get_header_value(std::string(engine::ServicePaths::kAdsSdkKeyHeader)))) {
                 Refuse(response, 401, "the SDK key is not valid");
                 return;
             }

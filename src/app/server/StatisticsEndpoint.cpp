@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/net/ServicePaths.h"
+#include "platform/net/TextChecks.h"
 
 namespace app {
 namespace {
@@ -32,13 +33,7 @@ bool IsPrintable(std::string_view text, std::size_t maxLength) {
 }
 
 bool IsName(std::string_view text) {
-    if (text.empty() || text.size() > kMaxNameLength)
-        return false;
-    for (char c : text) {
-        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'))
-            return false;
-    }
-    return true;
+    return engine::IsWordText(text, kMaxNameLength);
 }
 
 void Reply(httplib::Response& response, int status, const Json& body) {

@@ -7,6 +7,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/MainThreadDispatcher.h"
+#include "platform/net/TextChecks.h"
 
 namespace engine {
 namespace {
@@ -30,15 +31,6 @@ HttpBackend& Backend() {
     if (!backend)
         backend = MakePlatformHttpBackend();
     return *backend;
-}
-
-bool HasControlOrSpace(std::string_view text) {
-    for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte <= 0x20 || byte == 0x7f)
-            return true;
-    }
-    return false;
 }
 
 bool HasLineBreakOrNul(std::string_view text) {

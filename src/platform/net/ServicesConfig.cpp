@@ -1,55 +1,24 @@
 #include "platform/net/ServicesConfig.h"
 
 #include <array>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 #include <utility>
 
 #include "platform/core/JsonValue.h"
 #include "platform/net/ServicePaths.h"
+#include "platform/net/TextChecks.h"
 
 namespace engine {
 namespace {
 
-constexpr std::size_t kSdkKeyLength = 86;
 constexpr std::size_t kMaxIdLength = 128;
-
-bool IsWordCharacter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-}
-
-bool HasControlOrSpace(std::string_view text) {
-    for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte <= 0x20 || byte == 0x7f)
-            return true;
-    }
-    return false;
-}
 
 bool IsHost(std::string_view text) {
     return ServicesConfig::IsWebAddress(text) && !text.ends_with('/');
 }
 
-bool IsSdkKey(std::string_view text) {
-    if (text.size() != kSdkKeyLength)
-        return false;
-    for (char c : text) {
-        if (!IsWordCharacter(c))
-            return false;
-    }
-    return true;
-}
-
 bool IsId(std::string_view text) {
-    if (text.empty() || text.size() > kMaxIdLength)
-        return false;
-    for (char c : text) {
-        if (!IsWordCharacter(c) && c != '-' && c != '.')
-            return false;
-    }
-    return true;
+    return IsWordText(text, kMaxIdLength, "-.");
 }
 
 bool IsEmailAddress(std::string_view text) {
@@ -141,18 +110,8 @@ bool ServicesConfig::Parse(std::string_view text, ServicesConfig& config, std::s
 }
 
 bool ServicesConfig::Load(const std::string& path, ServicesConfig& config, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot be read";
-        return false;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!Parse(text.str(), config, error)) {
-        error = path + ": " + error;
-        return false;
-    }
-    return true;
+    return LoadSettingsFile(
+        path, [&config](std::string_view text, std::string& why) { return Parse(text, config, why); }, error);
 }
 
 void ServicesConfig::FillEmptyAddresses(const std::string& base) {
