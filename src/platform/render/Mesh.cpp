@@ -193,36 +193,28 @@ std::shared_ptr<const Mesh> Mesh::Plane() {
     return Shared(std::move(m));
 }
 
-std::shared_ptr<const Mesh> Mesh::Cylinder(int segments) {
+std::shared_ptr<const Mesh> Mesh::Round(Kind kind, int segments, const char* name) {
     Mesh m;
-    m.kind_ = Kind::Cylinder;
-    m.segments_ = CheckSegments(segments, 3, "Cylinder");
-    m.name_ = "Cylinder" + std::to_string(m.segments_);
+    m.kind_ = kind;
+    m.segments_ = CheckSegments(segments, 3, name);
+    m.name_ = name + std::to_string(m.segments_);
     return Shared(std::move(m));
+}
+
+std::shared_ptr<const Mesh> Mesh::Cylinder(int segments) {
+    return Round(Kind::Cylinder, segments, "Cylinder");
 }
 
 std::shared_ptr<const Mesh> Mesh::Capsule(int segments) {
-    Mesh m;
-    m.kind_ = Kind::Capsule;
-    m.segments_ = CheckSegments(segments, 3, "Capsule");
-    m.name_ = "Capsule" + std::to_string(m.segments_);
-    return Shared(std::move(m));
+    return Round(Kind::Capsule, segments, "Capsule");
 }
 
 std::shared_ptr<const Mesh> Mesh::Sphere(int segments) {
-    Mesh m;
-    m.kind_ = Kind::Sphere;
-    m.segments_ = CheckSegments(segments, 3, "Sphere");
-    m.name_ = "Sphere" + std::to_string(m.segments_);
-    return Shared(std::move(m));
+    return Round(Kind::Sphere, segments, "Sphere");
 }
 
 std::shared_ptr<const Mesh> Mesh::Cone(int segments) {
-    Mesh m;
-    m.kind_ = Kind::Cone;
-    m.segments_ = CheckSegments(segments, 3, "Cone");
-    m.name_ = "Cone" + std::to_string(m.segments_);
-    return Shared(std::move(m));
+    return Round(Kind::Cone, segments, "Cone");
 }
 
 std::shared_ptr<const Mesh> Mesh::CoinDisc(int segments, float thickness) {

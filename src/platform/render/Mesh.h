@@ -97,6 +97,8 @@ class Mesh {
   private:
     Mesh() = default;
     static std::shared_ptr<const Mesh> Shared(Mesh description);
+    // A solid of revolution of `kind` with at least three segments, named after its kind and segments.
+    static std::shared_ptr<const Mesh> Round(Kind kind, int segments, const char* name);
     static Mesh MakeCustom(std::string name, std::vector<Vector3> positions,
                            std::vector<std::uint32_t> indices, std::vector<Vector3> normals);
     void TakeBounds();

@@ -43,29 +43,25 @@ std::uint8_t ToByte(float v) {
 
 }  // namespace
 
-void Texture::Store(Texture texture) {
-    texture.id_ = NextId();
-    auto shared = std::shared_ptr<const Texture>(new Texture(std::move(texture)));
+void Texture::Store(std::string name, int size, Kind kind, Painter2D painter2D, PainterCube painterCube) {
+    Texture t;
+    t.size_ = CheckSize(name, size);
+    t.name_ = std::move(name);
+    t.kind_ = kind;
+    t.painter2D_ = std::move(painter2D);
+    t.painterCube_ = std::move(painterCube);
+    t.id_ = NextId();
+    auto shared = std::shared_ptr<const Texture>(new Texture(std::move(t)));
     std::lock_guard lock(RegistryMutex());
     Registry()[shared->name_] = shared;
 }
 
 void Texture::Define(std::string name, int size, Painter2D painter) {
-    Texture t;
-    t.size_ = CheckSize(name, size);
-    t.name_ = std::move(name);
-    t.kind_ = Kind::Texture2D;
-    t.painter2D_ = std::move(painter);
-    Store(std::move(t));
+    Store(std::move(name), size, Kind::Texture2D, std::move(painter), nullptr);
 }
 
 void Texture::DefineCube(std::string name, int size, PainterCube painter) {
-    Texture t;
-    t.size_ = CheckSize(name, size);
-    t.name_ = std::move(name);
-    t.kind_ = Kind::Cube;
-    t.painterCube_ = std::move(painter);
-    Store(std::move(t));
+    Store(std::move(name), size, Kind::Cube, nullptr, std::move(painter));
 }
 
 std::shared_ptr<const Texture> Texture::Find(std::string_view name) {

@@ -48,7 +48,8 @@ class Texture {
 
   private:
     Texture() = default;
-    static void Store(Texture texture);
+    // Registers a texture of `kind` drawn by the painter of that kind, replacing one of the same name.
+    static void Store(std::string name, int size, Kind kind, Painter2D painter2D, PainterCube painterCube);
 
     std::string name_;
     Kind kind_ = Kind::Texture2D;

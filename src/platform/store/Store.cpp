@@ -290,6 +290,32 @@ template <typename Value>
 using KeyMap = std::map<std::string, Value, std::less<>>;
 using KeySet = std::set<std::string, std::less<>>;
 
+// The value stored under `key`, added empty when there is none.
+template <typename Value>
+Value& Slot(KeyMap<Value>& map, std::string_view key) {
+    auto it = map.find(key);
+    if (it == map.end())
+        it = map.emplace(std::string(key), Value{}).first;
+    return it->second;
+}
+
+// Forgets `key` and notes it for removal from the file at the next save.
+template <typename Value>
+void Forget(KeyMap<Value>& map, KeySet& deleted, std::string_view key) {
+    const auto it = map.find(key);
+    if (it != map.end())
+        map.erase(it);
+    deleted.emplace(key);
+}
+
+// Forgets every key; the next save empties the file's table.
+template <typename Value>
+void ForgetAll(KeyMap<Value>& map, KeySet& deleted, bool& cleared) {
+    map.clear();
+    deleted.clear();
+    cleared = true;
+}
+
 Store* gCurrent = nullptr;
 
 }  // namespace
@@ -657,20 +683,13 @@ bool Store::HasKey(std::string_view key) const {
 }
 
 void Store::DeleteKey(std::string_view key) {
-    Impl& s = *impl_;
-    const auto it = s.plain.find(key);
-    if (it != s.plain.end())
-        s.plain.erase(it);
-    s.deletedPlain.emplace(key);
-    s.pending = true;
+    Forget(impl_->plain, impl_->deletedPlain, key);
+    impl_->pending = true;
 }
 
 void Store::DeleteAll() {
-    Impl& s = *impl_;
-    s.plain.clear();
-    s.deletedPlain.clear();
-    s.plainCleared = true;
-    s.pending = true;
+    ForgetAll(impl_->plain, impl_->deletedPlain, impl_->plainCleared);
+    impl_->pending = true;
 }
 
 int Store::GetInt(std::string_view key, int def) const {
@@ -679,16 +698,12 @@ int Store::GetInt(std::string_view key, int def) const {
 }
 
 void Store::SetInt(std::string_view key, int value) {
-    Impl& s = *impl_;
-    auto it = s.plain.find(key);
-    if (it == s.plain.end())
-        it = s.plain.emplace(std::string(key), PlainValue{}).first;
-    PlainValue& entry = it->second;
+    PlainValue& entry = Slot(impl_->plain, key);
     entry.isText = false;
     entry.intValue = value;
     entry.textValue.clear();
     entry.dirty = true;
-    s.pending = true;
+    impl_->pending = true;
 }
 
 std::string Store::GetString(std::string_view key, std::string_view def) const {
@@ -698,16 +713,12 @@ std::string Store::GetString(std::string_view key, std::string_view def) const {
 }
 
 void Store::SetString(std::string_view key, std::string_view value) {
-    Impl& s = *impl_;
-    auto it = s.plain.find(key);
-    if (it == s.plain.end())
-        it = s.plain.emplace(std::string(key), PlainValue{}).first;
-    PlainValue& entry = it->second;
+    PlainValue& entry = Slot(impl_->plain, key);
     entry.isText = true;
     entry.intValue = 0;
     entry.textValue.assign(value);
     entry.dirty = true;
-    s.pending = true;
+    impl_->pending = true;
 }
 
 bool Store::HasObscuredKey(std::string_view key) const {
@@ -715,12 +726,8 @@ bool Store::HasObscuredKey(std::string_view key) const {
 }
 
 void Store::DeleteObscuredKey(std::string_view key) {
-    Impl& s = *impl_;
-    const auto it = s.obscured.find(key);
-    if (it != s.obscured.end())
-        s.obscured.erase(it);
-    s.deletedObscured.emplace(key);
-    s.pending = true;
+    Forget(impl_->obscured, impl_->deletedObscured, key);
+    impl_->pending = true;
 }
 
 int Store::GetObscuredInt(std::string_view key, int def) const {
@@ -729,21 +736,15 @@ int Store::GetObscuredInt(std::string_view key, int def) const {
 }
 
 void Store::SetObscuredInt(std::string_view key, int value) {
-    Impl& s = *impl_;
-    auto it = s.obscured.find(key);
-    if (it == s.obscured.end())
-        it = s.obscured.emplace(std::string(key), ObscuredValue{}).first;
-    it->second.value = value;
-    it->second.dirty = true;
-    s.pending = true;
+    ObscuredValue& entry = Slot(impl_->obscured, key);
+    entry.value = value;
+    entry.dirty = true;
+    impl_->pending = true;
 }
 
 void Store::DeleteAllObscured() {
-    Impl& s = *impl_;
-    s.obscured.clear();
-    s.deletedObscured.clear();
-    s.obscuredCleared = true;
-    s.pending = true;
+    ForgetAll(impl_->obscured, impl_->deletedObscured, impl_->obscuredCleared);
+    impl_->pending = true;
 }
 
 std::vector<Store::Entry> Store::Entries() const {
