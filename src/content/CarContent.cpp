@@ -114,20 +114,6 @@ const CarMaterials& Materials() {
     return m;
 }
 
-GameObject* Part(const std::string& name, Transform* parent, const std::shared_ptr<const Mesh>& mesh,
-                 const std::shared_ptr<Material>& material, Vector3 position, Vector3 scale,
-                 Vector3 euler = {}) {
-    GameObject* go = GameObject::Create(name, parent);
-    go->transform()->SetLocalPosition(position);
-    go->transform()->SetLocalScale(scale);
-    if (euler != Vector3::zero())
-        go->transform()->SetLocalEulerAngles(euler);
-    auto* rend = go->AddComponent<MeshRenderer>();
-    rend->mesh = mesh;
-    rend->SetSharedMaterial(material);
-    return go;
-}
-
 // The parts above the shell, in body units (nose along +X, right along +Z).
 void BuildTop(const CarSkin& s, std::size_t id, Transform* top, float shellY) {
     const CarMaterials& m = Materials();

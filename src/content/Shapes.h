@@ -4,10 +4,16 @@
 #pragma once
 
 #include <memory>
+#include <string>
+
+#include "platform/core/Math.h"
 
 namespace engine {
+class GameObject;
+class Material;
 class Mesh;
-}
+class Transform;
+}  // namespace engine
 
 namespace content {
 
@@ -21,5 +27,11 @@ const std::shared_ptr<const engine::Mesh>& WheelMesh();
 const std::shared_ptr<const engine::Mesh>& CabinMesh();
 // A train's roof, curving down to its sides.
 const std::shared_ptr<const engine::Mesh>& TrainRoofMesh();
+
+// A child of `parent` drawing `mesh` in `material`, placed, scaled and (unless `euler` is zero) turned.
+engine::GameObject* Part(const std::string& name, engine::Transform* parent,
+                         const std::shared_ptr<const engine::Mesh>& mesh,
+                         const std::shared_ptr<engine::Material>& material, engine::Vector3 position,
+                         engine::Vector3 scale, engine::Vector3 euler = {});
 
 }  // namespace content

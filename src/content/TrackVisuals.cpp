@@ -112,20 +112,6 @@ std::shared_ptr<const Mesh> BodyMesh(float radius, Vector3 centre, Vector3 size,
     return mesh;
 }
 
-GameObject* Part(const char* name, Transform* parent, const std::shared_ptr<const Mesh>& mesh,
-                 const std::shared_ptr<Material>& material, Vector3 position, Vector3 scale,
-                 Vector3 euler = {}) {
-    GameObject* go = GameObject::Create(name, parent);
-    go->transform()->SetLocalPosition(position);
-    go->transform()->SetLocalScale(scale);
-    if (euler != Vector3::zero())
-        go->transform()->SetLocalEulerAngles(euler);
-    auto* rend = go->AddComponent<MeshRenderer>();
-    rend->mesh = mesh;
-    rend->SetSharedMaterial(material);
-    return go;
-}
-
 }  // namespace
 
 std::shared_ptr<const Mesh> TrackMesh(float radius, float railTop) {
