@@ -19,6 +19,12 @@ BoardAnim* BoardManager::BoardOf(Board board) const {
     return boards[static_cast<std::size_t>(index)].get();
 }
 
+void BoardManager::ShowBoardOver(Board newBoard, Board& back) {
+    if (!CurrentBoardIs(newBoard))
+        back = currentBoard;
+    ShowBoard(newBoard);
+}
+
 void BoardManager::ShowBoard(Board newBoard) {
     const int index = static_cast<int>(newBoard);
     if (index < 0 || index >= kBoardCount) {

@@ -39,6 +39,9 @@ class BoardManager : public engine::Behaviour {
     engine::Event<Board> OnBoardHide;
 
     void ShowBoard(Board newBoard);
+    // Shows `newBoard` and keeps in `back` the board it covers, to go back to; showing a board over itself
+    // keeps `back` as it was.
+    void ShowBoardOver(Board newBoard, Board& back);
     bool CurrentBoardIs(Board board) const { return currentBoard == board; }
     Board CurrentBoard() const { return currentBoard; }
     void HideControlls();

@@ -113,12 +113,8 @@ void DailyBonusManager::InitDailyBonus() {
 void DailyBonusManager::ShowDailyBonus() {
     blockButton = false;
     InitDailyBonus();
-    BoardManager* boards = BoardManager::Instance();
-    if (!boards)
-        return;
-    if (!boards->CurrentBoardIs(Board::dailyBonus))
-        backBoard = boards->CurrentBoard();
-    boards->ShowBoard(Board::dailyBonus);
+    if (BoardManager* boards = BoardManager::Instance())
+        boards->ShowBoardOver(Board::dailyBonus, backBoard);
 }
 
 void DailyBonusManager::ButtonGet() {

@@ -389,13 +389,8 @@ void ShopManager::Show() {
     UpdateUnlockedItems();
     UpdatePageMarker();
     SetEnabled(true);
-    BoardManager* boards = BoardManager::Instance();
-    if (!boards)
-        return;
-    // Opening the shop over itself keeps the board to go back to.
-    if (!boards->CurrentBoardIs(Board::shop))
-        boardToBack = boards->CurrentBoard();
-    boards->ShowBoard(Board::shop);
+    if (BoardManager* boards = BoardManager::Instance())
+        boards->ShowBoardOver(Board::shop, boardToBack);
 }
 
 void ShopManager::Hide() {
