@@ -18,14 +18,6 @@ namespace {
 
 using nlohmann::json;
 
-std::vector<json> Trace(const ScratchDir& dir) {
-    std::vector<json> lines;
-    for (const std::string& line : ReadLines(dir / "t.jsonl"))
-        if (!line.empty())
-            lines.push_back(json::parse(line));
-    return lines;
-}
-
 // Real time of the first hook `name` (and board, for board hooks), or -1.
 double FirstHook(const std::vector<json>& trace, const std::string& name, const std::string& board = "") {
     for (const json& l : trace)
@@ -42,16 +34,11 @@ std::vector<json> States(const std::vector<json>& trace) {
     return states;
 }
 
-RunResult Play(const ScratchDir& dir, const std::string& script) {
-    dir.Write("s.txt", script);
-    return RunBrivo({"--headless", "--data-dir", "d", "--script", "s.txt", "--trace", "t.jsonl"}, dir.path());
-}
-
 TEST(CarsScenario, FreshInstallShowsLoadingAtOnceThenTheMenuThenTakesInput) {
     ScratchDir dir("cars_start");
-    RunResult r = Play(dir, "at 1.15 dump\nat 1.25 dump\nat 1.75 dump\nat 1.95 dump\nat 2 quit\n");
+    RunResult r = PlayScript(dir, "at 1.15 dump\nat 1.25 dump\nat 1.75 dump\nat 1.95 dump\nat 2 quit\n");
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    const std::vector<json> trace = Trace(dir);
+    const std::vector<json> trace = TraceEvents(dir);
     const double loading = FirstHook(trace, "OnBoardShow", "loadingScreen");
     ASSERT_GE(loading, 0);
     EXPECT_LT(loading, 0.05);
@@ -70,9 +57,10 @@ TEST(CarsScenario, FreshInstallShowsLoadingAtOnceThenTheMenuThenTakesInput) {
 
 TEST(CarsScenario, HeldTouchFillsTheFirstPlatformAndTheTransitRuns) {
     ScratchDir dir("cars_fill");
-    RunResult r = Play(dir, "at 2.0 press 0.5 0.1\nat 3.0 release\nat 3.0 dump\nat 7 dump\nat 7.1 quit\n");
+    RunResult r =
+        PlayScript(dir, "at 2.0 press 0.5 0.1\nat 3.0 release\nat 3.0 dump\nat 7 dump\nat 7.1 quit\n");
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    const std::vector<json> trace = Trace(dir);
+    const std::vector<json> trace = TraceEvents(dir);
     const double start = FirstHook(trace, "OnStartTransitToAnotherPlatform");
     const double next = FirstHook(trace, "OnLevelNextChunk");
     const double end = FirstHook(trace, "OnEndTransitToAnotherPlatform");
@@ -107,9 +95,9 @@ TEST(CarsScenario, ShotIntoAPassingTrainExplodesEndsTheRunAndOffersTheContinue) 
     for (int i = 0; i < 160; ++i)
         probe << "at " << 2.1 + 0.05 * i << " dump\n";
     probe << "at 10.2 quit\n";
-    ASSERT_EQ(Play(dir, probe.str()).exitCode, 0);
+    ASSERT_EQ(PlayScript(dir, probe.str()).exitCode, 0);
     double redStart = -1, redEnd = -1;
-    for (const json& s : States(Trace(dir))) {
+    for (const json& s : States(TraceEvents(dir))) {
         if (redStart < 0 && s["barrierGreen"] == false)
             redStart = s["t"].get<double>();
         if (redStart >= 0 && redEnd < 0 && s["barrierGreen"] == true)
@@ -127,8 +115,8 @@ TEST(CarsScenario, ShotIntoAPassingTrainExplodesEndsTheRunAndOffersTheContinue) 
     script << "at 2.0 press 0.5 0.1\nat 2.05 release\nat " << redStart + (redEnd - redStart) / 3
            << " tap 0.5 0.1\n"
            << "at " << redEnd + 1 << " dump\nat " << redEnd + 1.1 << " quit\n";
-    ASSERT_EQ(Play(dir, script.str()).exitCode, 0);
-    const std::vector<json> trace = Trace(dir);
+    ASSERT_EQ(PlayScript(dir, script.str()).exitCode, 0);
+    const std::vector<json> trace = TraceEvents(dir);
     bool explosion = false;
     for (const json& l : trace)
         explosion |= l["ev"] == "sound" && l["clip"] == "explosion" && l["volume"] == 1.0;
@@ -169,7 +157,7 @@ TEST(CarsScenario, EveryFinishedPlatformFiresItsFireworksWithTheSoundOfItsChunk)
     ASSERT_EQ(r.exitCode, 0) << r.err;
     // Volumes in hundredths.
     std::vector<std::pair<std::string, long>> bangs;
-    for (const json& l : Trace(dir))
+    for (const json& l : TraceEvents(dir))
         if (l["ev"] == "sound" && l["clip"].get<std::string>().rfind("fireworks", 0) == 0)
             bangs.emplace_back(l["clip"], std::lround(l["volume"].get<double>() * 100));
     // Platforms 1 to 3 as their cars leave, the fourth as the level is won (the chunk is then past 2).

@@ -48,6 +48,18 @@ std::vector<std::string> ReadLines(const fs::path& path) {
     return lines;
 }
 
+// In a forked child: runs brivo with `args`, exit code 127 when it cannot.
+[[noreturn]] void ExecBrivo(const std::vector<std::string>& args) {
+    std::vector<std::string> argv{BRIVO_BINARY};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> cargs;
+    for (auto& a : argv)
+        cargs.push_back(a.data());
+    cargs.push_back(nullptr);
+    ::execv(cargs[0], cargs.data());
+    ::_exit(127);
+}
+
 RunResult RunBrivo(const std::vector<std::string>& args, const fs::path& workDir) {
     fs::path outPath = workDir / ".stdout", errPath = workDir / ".stderr";
     pid_t pid = ::fork();
@@ -58,14 +70,7 @@ RunResult RunBrivo(const std::vector<std::string>& args, const fs::path& workDir
         int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ::dup2(out, 1);
         ::dup2(err, 2);
-        std::vector<std::string> argv{BRIVO_BINARY};
-        argv.insert(argv.end(), args.begin(), args.end());
-        std::vector<char*> cargs;
-        for (auto& a : argv)
-            cargs.push_back(a.data());
-        cargs.push_back(nullptr);
-        ::execv(cargs[0], cargs.data());
-        ::_exit(127);
+        ExecBrivo(args);
     }
     RunResult r;
     int status = 0;
@@ -76,13 +81,28 @@ RunResult RunBrivo(const std::vector<std::string>& args, const fs::path& workDir
     return r;
 }
 
+RunResult PlayScript(const ScratchDir& dir, const std::string& script, const std::vector<std::string>& more) {
+    dir.Write("s.txt", script);
+    std::vector<std::string> args{"--headless", "--data-dir", "d", "--script", "s.txt", "--trace", "t.jsonl"};
+    args.insert(args.end(), more.begin(), more.end());
+    return RunBrivo(args, dir.path());
+}
+
+std::vector<nlohmann::json> TraceEvents(const ScratchDir& dir, const std::string& ev) {
+    std::vector<nlohmann::json> events;
+    for (const std::string& line : ReadLines(dir / "t.jsonl")) {
+        nlohmann::json event = nlohmann::json::parse(line);
+        if (ev.empty() || event["ev"] == ev)
+            events.push_back(std::move(event));
+    }
+    return events;
+}
+
 BrivoProcess::BrivoProcess(const std::vector<std::string>& args, const fs::path& workDir) {
     int pipeEnds[2];
     if (::pipe(pipeEnds) != 0)
         return;
     const fs::path errPath = workDir / ".stderr";
-    std::vector<std::string> argv{BRIVO_BINARY};
-    argv.insert(argv.end(), args.begin(), args.end());
     pid_ = ::fork();
     if (pid_ == 0) {
         if (::chdir(workDir.c_str()) != 0)
@@ -91,12 +111,7 @@ BrivoProcess::BrivoProcess(const std::vector<std::string>& args, const fs::path&
         ::dup2(pipeEnds[1], 1);
         ::dup2(err, 2);
         ::close(pipeEnds[0]);
-        std::vector<char*> cargs;
-        for (auto& a : argv)
-            cargs.push_back(a.data());
-        cargs.push_back(nullptr);
-        ::execv(cargs[0], cargs.data());
-        ::_exit(127);
+        ExecBrivo(args);
     }
     ::close(pipeEnds[1]);
     out_ = pipeEnds[0];

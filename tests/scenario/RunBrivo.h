@@ -1,6 +1,8 @@
 // Runs the real brivo binary in a scratch folder and collects its exit code, output and trace.
 #pragma once
 
+#include <nlohmann/json.hpp>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -31,6 +33,13 @@ class ScratchDir {
 
 // Arguments are passed without a shell.
 RunResult RunBrivo(const std::vector<std::string>& args, const std::filesystem::path& workDir);
+
+// Writes `script` to s.txt and plays it headless, the store in d and the trace in t.jsonl, with `more`
+// arguments after those.
+RunResult PlayScript(const ScratchDir& dir, const std::string& script,
+                     const std::vector<std::string>& more = {});
+// The lines of the trace t.jsonl; only the events `ev` when it is given.
+std::vector<nlohmann::json> TraceEvents(const ScratchDir& dir, const std::string& ev = "");
 
 // The brivo binary running in the background, for tests that act while it runs (signals, kills). Its
 // standard output is read line by line; standard error goes to workDir/.stderr. A process still running

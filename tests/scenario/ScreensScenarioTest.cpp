@@ -15,19 +15,9 @@ namespace {
 
 using nlohmann::json;
 
-std::vector<json> States(const ScratchDir& dir) {
-    std::vector<json> states;
-    for (const std::string& line : ReadLines(dir / "t.jsonl"))
-        if (!line.empty() && json::parse(line)["ev"] == "state")
-            states.push_back(json::parse(line));
-    return states;
-}
-
+// Offline: no settings, so no network has a video to offer.
 RunResult Play(const ScratchDir& dir, const std::string& script) {
-    dir.Write("s.txt", script);
-    // Offline: no settings, so no network has a video to offer.
-    return RunBrivo({"--headless", "--offline", "--data-dir", "d", "--script", "s.txt", "--trace", "t.jsonl"},
-                    dir.path());
+    return PlayScript(dir, script, {"--offline"});
 }
 
 TEST(ScreensScenario, ALostRunShowsThePopupAndRestartReloadsTheLevel) {
@@ -40,7 +30,7 @@ TEST(ScreensScenario, ALostRunShowsThePopupAndRestartReloadsTheLevel) {
                        "at 2.0 press 0.5 0.1\nat 9.5 release\nat 10 dump\nat 10.1 click Button_Restart\n"
                        "at 10.3 dump\nat 12 dump\nat 12.1 quit\n");
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    const std::vector<json> states = States(dir);
+    const std::vector<json> states = TraceEvents(dir, "state");
     ASSERT_GE(states.size(), 3u);
     const json& lost = states[0];
     ASSERT_EQ(lost["board"], "continueGamePopup");
@@ -68,7 +58,7 @@ TEST(ScreensScenario, AWonLevelCountsOnTheResultScreenAndNextPlaysTheNextLevel) 
                        "at 2.0 press 0.5 0.1\nat 16.6 release\nat 17.0 dump\nat 19.5 dump\n"
                        "at 19.6 click Button_HideResultScreen\nat 22 dump\nat 22.1 quit\n");
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    const std::vector<json> states = States(dir);
+    const std::vector<json> states = TraceEvents(dir, "state");
     ASSERT_GE(states.size(), 3u);
     ASSERT_EQ(states[0]["board"], "resultScreen");
     EXPECT_EQ(states[0]["resultScreen"]["points"], 0);

@@ -15,20 +15,9 @@ namespace {
 
 using nlohmann::json;
 
-std::vector<json> Lines(const ScratchDir& dir, const std::string& ev) {
-    std::vector<json> lines;
-    for (const std::string& line : ReadLines(dir / "t.jsonl"))
-        if (!line.empty() && json::parse(line)["ev"] == ev)
-            lines.push_back(json::parse(line));
-    return lines;
-}
-
 // Offline: an interstitial after the draw would take the script's back key.
 RunResult Play(const ScratchDir& dir, const std::string& script, const std::string& date) {
-    dir.Write("s.txt", script);
-    return RunBrivo({"--headless", "--offline", "--data-dir", "d", "--script", "s.txt", "--trace", "t.jsonl",
-                     "--date", date},
-                    dir.path());
+    return PlayScript(dir, script, {"--offline", "--date", date});
 }
 
 int Ones(const json& state, const char* field) {
@@ -47,7 +36,7 @@ TEST(ShopScenario, AScriptPaysForADrawAndTheShopReportsItInTheDump) {
              "at 12 dump\nat 12.1 key back\nat 13 dump\nat 13.1 quit\n",
              "2026-03-14");
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    const std::vector<json> states = Lines(dir, "state");
+    const std::vector<json> states = TraceEvents(dir, "state");
     ASSERT_GE(states.size(), 4u);
     const json& open = states[0];
     EXPECT_EQ(open["board"], "shop");
@@ -67,7 +56,7 @@ TEST(ShopScenario, AScriptPaysForADrawAndTheShopReportsItInTheDump) {
     EXPECT_EQ(Ones(done, "switchedOnCars"), 2);
     EXPECT_EQ(states[3]["board"], "mainMenu");
     int blinks = 0;
-    for (const json& sound : Lines(dir, "sound"))
+    for (const json& sound : TraceEvents(dir, "sound"))
         blinks += sound["clip"] == "lotteryBlink" ? 1 : 0;
     EXPECT_GE(blinks, 23);
     EXPECT_LE(blinks, 32);
@@ -79,10 +68,10 @@ TEST(ShopScenario, AScriptPaysForADrawAndTheShopReportsItInTheDump) {
 TEST(ShopScenario, TheNextDayOffersTheDailyBonusAndAClaimPaysIt) {
     ScratchDir dir("daily_bonus");
     ASSERT_EQ(Play(dir, "at 3 dump\nat 3.1 quit\n", "2026-03-14").exitCode, 0);
-    EXPECT_EQ(Lines(dir, "state")[0]["board"], "mainMenu");
+    EXPECT_EQ(TraceEvents(dir, "state")[0]["board"], "mainMenu");
     const RunResult r = Play(dir, "at 3 dump\nat 4 click ButtonGet\nat 6 dump\nat 6.1 quit\n", "2026-03-15");
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    const std::vector<json> states = Lines(dir, "state");
+    const std::vector<json> states = TraceEvents(dir, "state");
     ASSERT_GE(states.size(), 2u);
     EXPECT_EQ(states[0]["board"], "dailyBonus");
     EXPECT_EQ(states[0]["allowInput"], false);
