@@ -58,6 +58,15 @@ class RewardedVideoFlowTest : public screentest::ScreensTest {
         }
         return true;
     }
+    // Wins a level and taps the result screen's offer to double its coins for a video.
+    static testing::AssertionResult WinAndAskToDoubleTheCoins(Game& g) {
+        Win(g, 10, 2, 5);
+        if (!Await(g, [] { return Result().showDoubleCoinsObject && Result().showDoubleCoinsObject->show; }))
+            return testing::AssertionFailure() << "the result screen offers no doubling";
+        if (!screentest::Click(g, "Button_DoubleCoinsForVideo"))
+            return testing::AssertionFailure() << "Button_DoubleCoinsForVideo cannot be tapped";
+        return testing::AssertionSuccess();
+    }
     static bool VideoReady() { return Brivo::GameAds::Instance()->GetReloadedRewarded(); }
 
     std::unique_ptr<app::ServicesServer> server;
@@ -83,10 +92,7 @@ TEST_F(RewardedVideoFlowTest, TheContinueAndTheDoublingArePaidOnceThroughTheirBu
 
     ASSERT_TRUE(Await(g, VideoReady));
     const int before = static_cast<int>(Currency().coinsValue);
-    Win(g, 10, 2, 5);
-    ASSERT_TRUE(
-        Await(g, [] { return Result().showDoubleCoinsObject && Result().showDoubleCoinsObject->show; }));
-    ASSERT_TRUE(screentest::Click(g, "Button_DoubleCoinsForVideo"));
+    ASSERT_TRUE(WinAndAskToDoubleTheCoins(g));
     ASSERT_TRUE(Await(g, [] { return PluginsBinding::Instance()->bonusType == BonusType::none; }));
     g.StepSeconds(1);
     EXPECT_EQ(static_cast<int>(Currency().coinsValue) - before, Result().doubleCoinsButtonValue);
@@ -99,10 +105,7 @@ TEST_F(RewardedVideoFlowTest, ALateRewardPaysTheScreenItWasShownForOnceAfterTheG
     g.FinishLoad();
     ASSERT_TRUE(Await(g, VideoReady));
     const int before = static_cast<int>(Currency().coinsValue);
-    Win(g, 10, 2, 5);
-    ASSERT_TRUE(
-        Await(g, [] { return Result().showDoubleCoinsObject && Result().showDoubleCoinsObject->show; }));
-    ASSERT_TRUE(screentest::Click(g, "Button_DoubleCoinsForVideo"));
+    ASSERT_TRUE(WinAndAskToDoubleTheCoins(g));
     ASSERT_TRUE(Await(g, [] { return !engine::AdPresenter::IsShowing(); }));
     // Closed; its reward is on its way. The player asks for a continue with nothing ready, and moves on.
     PluginsBinding* plugins = PluginsBinding::Instance();

@@ -59,6 +59,23 @@ class ReportLog {
     std::vector<std::thread::id> threads_;
 };
 
+// The messages network B sends to the "GameAds" object, from its report thread; read on the main thread.
+class GameAdsMessages {
+  public:
+    std::vector<std::string> Received() const {
+        std::lock_guard lock(mutex_);
+        return messages_;
+    }
+
+  private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> messages_;
+    engine::networkb::MessageReceiver receiver_{"GameAds", [this](const std::string& message) {
+                                                    std::lock_guard lock(mutex_);
+                                                    messages_.push_back(message);
+                                                }};
+};
+
 struct LoadCase {
     const char* name;
     AdNetwork network;
@@ -295,16 +312,7 @@ TEST_F(StandInNetworksTest, NetworkBSpeaksInMessagesToTheNamedObjectAndNeverTell
         SCOPED_TRACE(c.what);
         Network(AdNetwork::B).rewardVerdict = c.verdict;
         Serve();
-        std::mutex mutex;
-        std::vector<std::string> messages;
-        engine::networkb::MessageReceiver receiver("GameAds", [&](const std::string& message) {
-            std::lock_guard lock(mutex);
-            messages.push_back(message);
-        });
-        const auto received = [&] {
-            std::lock_guard lock(mutex);
-            return messages;
-        };
+        const GameAdsMessages messages;
         engine::AdPresenter::SetViewer(c.viewer);
         using Sdk = engine::networkb::Sdk;
         Sdk::InitializeSdk();
@@ -315,27 +323,20 @@ TEST_F(StandInNetworksTest, NetworkBSpeaksInMessagesToTheNamedObjectAndNeverTell
         ASSERT_TRUE(Await(
             [&] { return rewarded ? Sdk::IsRewardedVideoPreloaded() : Sdk::HasPreloadedInterstitial(); }));
         rewarded ? Sdk::ShowRewardedVideo() : Sdk::ShowPreloadedInterstitial();
-        ASSERT_TRUE(Await([&] { return received().size() == c.messages.size(); }));
-        EXPECT_EQ(received(), c.messages);
+        ASSERT_TRUE(Await([&] { return messages.Received().size() == c.messages.size(); }));
+        EXPECT_EQ(messages.Received(), c.messages);
         engine::AdNetworks::Shutdown();
         server.reset();
     }
     // Not set up: the loads fail, and say so in messages.
     Serve();
-    std::mutex mutex;
-    std::vector<std::string> messages;
-    engine::networkb::MessageReceiver receiver("GameAds", [&](const std::string& message) {
-        std::lock_guard lock(mutex);
-        messages.push_back(message);
-    });
+    const GameAdsMessages received;
     engine::networkb::Sdk::SetEventReceiver("GameAds");
     engine::networkb::Sdk::LoadRewardedVideo();
     engine::networkb::Sdk::PreloadInterstitial();
     ASSERT_TRUE(Await([&] { return story.Count(Action::failed) == 2; }));
-    ASSERT_TRUE(Await([&] {
-        std::lock_guard lock(mutex);
-        return messages.size() == 2;
-    }));
+    ASSERT_TRUE(Await([&] { return received.Received().size() == 2; }));
+    const std::vector<std::string> messages = received.Received();
     EXPECT_EQ(std::count(messages.begin(), messages.end(), "LOADREWARDEDFAILED"), 1);
     EXPECT_EQ(std::count(messages.begin(), messages.end(), "LOADINTERFAILED"), 1);
     for (const std::string& line : infos)
