@@ -95,23 +95,32 @@ void BuildCanvas() {
     }
 }
 
-void BM_RenderFrame(benchmark::State& state) {
+// The benchmark's window and its renderer; false, with the benchmark skipped, when there is no display or
+// either cannot be made.
+bool OpenRenderer(benchmark::State& state, app::DesktopWindow& window, std::unique_ptr<Renderer>& renderer) {
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) {
         state.SkipWithError("no display (run under xvfb-run)");
-        return;
+        return false;
     }
-    app::DesktopWindow window;
     std::string error;
     if (!window.Open("Brivo renderer bench", kWidth, kHeight, error)) {
         state.SkipWithError(error.c_str());
-        return;
+        return false;
     }
-    auto renderer = Renderer::Create(window.gles(), Renderer::DefaultFontPath(), &error);
+    renderer = Renderer::Create(window.gles(), Renderer::DefaultFontPath(), &error);
     if (!renderer) {
         state.SkipWithError(error.c_str());
-        return;
+        return false;
     }
+    return true;
+}
+
+void BM_RenderFrame(benchmark::State& state) {
+    app::DesktopWindow window;
+    std::unique_ptr<Renderer> renderer;
+    if (!OpenRenderer(state, window, renderer))
+        return;
     Engine engine;
     engine.input().SetScreenSize(kWidth, kHeight);
     BuildMeshes(static_cast<int>(state.range(0)));
@@ -189,22 +198,10 @@ struct Game {
 
 // Level 30 in play: four platforms with their trains, a full queue, cars driving and parking.
 void BM_RenderLevel30InPlay(benchmark::State& state) {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display) {
-        state.SkipWithError("no display (run under xvfb-run)");
-        return;
-    }
     app::DesktopWindow window;
-    std::string error;
-    if (!window.Open("Brivo renderer bench", kWidth, kHeight, error)) {
-        state.SkipWithError(error.c_str());
+    std::unique_ptr<Renderer> renderer;
+    if (!OpenRenderer(state, window, renderer))
         return;
-    }
-    auto renderer = Renderer::Create(window.gles(), Renderer::DefaultFontPath(), &error);
-    if (!renderer) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
     Log::SetStderrEnabled(false);
     Game g;
     g.PlayUntilCarsPark(0, 600);
