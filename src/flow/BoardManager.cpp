@@ -19,6 +19,16 @@ BoardAnim* BoardManager::BoardOf(Board board) const {
     return boards[static_cast<std::size_t>(index)].get();
 }
 
+bool BoardManager::IsCurrent(Board board) {
+    const BoardManager* boards = Instance();
+    return boards && boards->CurrentBoardIs(board);
+}
+
+void BoardManager::Show(Board board) {
+    if (BoardManager* boards = Instance())
+        boards->ShowBoard(board);
+}
+
 void BoardManager::ShowBoardOver(Board newBoard, Board& back) {
     if (!CurrentBoardIs(newBoard))
         back = currentBoard;

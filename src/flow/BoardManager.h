@@ -31,6 +31,10 @@ class BoardManager : public engine::Behaviour {
     static constexpr int kBoardCount = 10;
 
     static BoardManager* Instance();
+    // The board manager shows `board`; false while there is none.
+    static bool IsCurrent(Board board);
+    // Shows `board` on the board manager; nothing while there is none.
+    static void Show(Board board);
 
     // Indexed by the Board value.
     std::vector<engine::Ref<BoardAnim>> boards;

@@ -28,16 +28,6 @@ using Board = BoardManager::Board;
 constexpr float kActiveBallInterval = 0.5f;
 constexpr float kNextLevelDelay = 0.75f;
 
-void ShowBoard(Board board) {
-    if (BoardManager* boards = BoardManager::Instance())
-        boards->ShowBoard(board);
-}
-
-bool CurrentBoardIs(Board board) {
-    BoardManager* boards = BoardManager::Instance();
-    return boards && boards->CurrentBoardIs(board);
-}
-
 // A run starts only while no train is passing the crossing of the level's first platform.
 bool FirstBarrierIsGreen() {
     const ScenePrefabsManager* layout =
@@ -87,7 +77,7 @@ void GameManager::LevelStartRun() {
     }
     gameIsRunning = true;
     engine::Time::SetTimeScale(1);
-    ShowBoard(Board::gameplay);
+    BoardManager::Show(Board::gameplay);
     OnGameRun.Invoke();
 }
 
@@ -105,7 +95,7 @@ void GameManager::GameOver() {
         const GameAds* ads = GameAds::Instance();
         popup->showCountDown = ads && ads->GetReloadedRewarded();
     }
-    ShowBoard(Board::continueGamePopup);
+    BoardManager::Show(Board::continueGamePopup);
     OnGameOver.Invoke();
 }
 
@@ -120,7 +110,7 @@ void GameManager::GameWin() {
 }
 
 void GameManager::ContinueLevelAfterGameOver() {
-    if (!CurrentBoardIs(Board::continueGamePopup))
+    if (!BoardManager::IsCurrent(Board::continueGamePopup))
         return;
     gameOver = false;
     gameWin = false;
@@ -129,13 +119,13 @@ void GameManager::ContinueLevelAfterGameOver() {
 }
 
 void GameManager::ReloadLevelAfterGameOver(float delay) {
-    if (!CurrentBoardIs(Board::continueGamePopup))
+    if (!BoardManager::IsCurrent(Board::continueGamePopup))
         return;
     StartRoutine("ReloadLevelAfterGameOverCor", ReloadLevelAfterGameOverCor(delay));
 }
 
 engine::Routine GameManager::ReloadLevelAfterGameOverCor(float delay) {
-    ShowBoard(Board::loadingScreen);
+    BoardManager::Show(Board::loadingScreen);
     co_await engine::WaitForSecondsRealtime(delay);
     gameOver = false;
     gameWin = false;
@@ -149,7 +139,7 @@ void GameManager::LoadNextLevel() {
 }
 
 engine::Routine GameManager::LoadNextLevelCor() {
-    ShowBoard(Board::loadingScreen);
+    BoardManager::Show(Board::loadingScreen);
     co_await engine::WaitForSecondsRealtime(kNextLevelDelay);
     if (LevelManager* levels = LevelManager::Instance())
         levels->LoadNextLevel();
@@ -181,7 +171,7 @@ void GameManager::Update() {
         return;
     }
     // A held pointer, not only a fresh press: a finger kept in a zone starts the run once the guard allows.
-    if (!engine::Input::GetPointer() || !CurrentBoardIs(Board::mainMenu))
+    if (!engine::Input::GetPointer() || !BoardManager::IsCurrent(Board::mainMenu))
         return;
     if (IsInTapToPlayZone(engine::Input::pointerPosition(), static_cast<float>(engine::Screen::width()),
                           static_cast<float>(engine::Screen::height())))
@@ -194,7 +184,7 @@ void GameManager::ButtonShowShop() {
 }
 
 void GameManager::ButtonTapToPlay() {
-    if (!allowTapToDrive || !CurrentBoardIs(Board::mainMenu) || !FirstBarrierIsGreen())
+    if (!allowTapToDrive || !BoardManager::IsCurrent(Board::mainMenu) || !FirstBarrierIsGreen())
         return;
     LevelStartRun();
 }

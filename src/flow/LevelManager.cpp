@@ -250,8 +250,7 @@ engine::Routine LevelManager::AnimateFillCor(float target) {
 }
 
 void LevelManager::AllowToLoadNextLevel() {
-    if (BoardManager* boards = BoardManager::Instance())
-        boards->ShowBoard(BoardManager::Board::gameplay);
+    BoardManager::Show(BoardManager::Board::gameplay);
 }
 
 }  // namespace Brivo

@@ -13,6 +13,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "scoring/CurrencyManager.h"
+#include "screens/ScreenRefs.h"
 #include "services/EventManager.h"
 #include "services/PluginsBinding.h"
 
@@ -24,16 +25,6 @@ using Board = BoardManager::Board;
 
 constexpr float kNoThanksDelay = 1.0f;
 constexpr float kNoThanksSettle = 0.5f;
-
-bool PopupIsCurrent() {
-    const BoardManager* boards = BoardManager::Instance();
-    return boards && boards->CurrentBoardIs(Board::continueGamePopup);
-}
-
-void SetText(const engine::Ref<engine::Text>& text, const std::string& value) {
-    if (engine::Text* t = text.get())
-        t->text = value;
-}
 
 void Show(const engine::Ref<GuiRectAnim>& anim) {
     if (GuiRectAnim* a = anim.get())
@@ -147,7 +138,7 @@ void ContinueGameController::OfferContinue() {
 
 engine::Routine ContinueGameController::ShowNoThanxButtonCor() {
     co_await engine::WaitForSecondsRealtime(kNoThanksDelay);
-    if (PopupIsCurrent())
+    if (BoardManager::IsCurrent(Board::continueGamePopup))
         Show(noThanxButton);
     co_await engine::WaitForSeconds(kNoThanksSettle);
 }
@@ -165,7 +156,8 @@ engine::Routine ContinueGameController::DisableGameOverPopup() {
         const float fill = 1 - (engine::Time::unscaledTime() - startTime) / gameoverDuration;
         if (engine::Image* r = gameoverPopupTimer.get())
             r->fillAmount = fill;
-        if (!Shown(noThanxButton) && fill < kNoThanksFill && PopupIsCurrent())
+        if (!Shown(noThanxButton) && fill < kNoThanksFill &&
+            BoardManager::IsCurrent(Board::continueGamePopup))
             Show(noThanxButton);
         co_await engine::NextFrame();
         if (engine::Time::unscaledTime() >= endTime)
@@ -175,7 +167,7 @@ engine::Routine ContinueGameController::DisableGameOverPopup() {
     // meanwhile is built anew when it comes back.
     if (engine::Image* r = gameoverPopupTimer.get())
         r->SetEnabled(false);
-    if (!PopupIsCurrent())
+    if (!BoardManager::IsCurrent(Board::continueGamePopup))
         co_return;
     Hide(continueButton);
     Show(statsPanel);
@@ -191,7 +183,7 @@ void ContinueGameController::StopTimer(bool reset) {
 }
 
 void ContinueGameController::Button_Resume() {
-    if (!PopupIsCurrent())
+    if (!BoardManager::IsCurrent(Board::continueGamePopup))
         return;
     PluginsBinding* plugins = PluginsBinding::Instance();
     // A video that went away since the offer would leave the countdown stopped with nothing to come: the
@@ -203,7 +195,7 @@ void ContinueGameController::Button_Resume() {
 }
 
 void ContinueGameController::Button_Restart() {
-    if (!PopupIsCurrent())
+    if (!BoardManager::IsCurrent(Board::continueGamePopup))
         return;
     StopTimer(false);
     if (GameManager* game = GameManager::Instance())
@@ -222,7 +214,7 @@ void ContinueGameController::VideoAdWatchedSuccesfull() {
 
 void ContinueGameController::VideoAdFailedOrCancel() {
     // A failure reported after the popup has closed changes nothing.
-    if (!PopupIsCurrent())
+    if (!BoardManager::IsCurrent(Board::continueGamePopup))
         return;
     showCountDown = true;
     OfferContinue();

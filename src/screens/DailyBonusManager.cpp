@@ -15,6 +15,7 @@
 #include "platform/ui/Text.h"
 #include "presentation/FallingBallSfxManager.h"
 #include "scoring/CurrencyManager.h"
+#include "screens/ScreenRefs.h"
 #include "screens/ShopManager.h"
 
 namespace Brivo {
@@ -27,16 +28,6 @@ constexpr float kBeforeFade = 0.1f;
 constexpr float kFadeSpeed = 4;
 constexpr float kBeforeBack = 0.5f;
 constexpr float kBeforeInput = 0.5f;
-
-template <class T>
-T* At(const std::vector<engine::Ref<T>>& list, int index) {
-    return index >= 0 && index < static_cast<int>(list.size()) ? list[static_cast<std::size_t>(index)].get()
-                                                               : nullptr;
-}
-
-int IntAt(const std::vector<int>& list, int index) {
-    return index >= 0 && index < static_cast<int>(list.size()) ? list[static_cast<std::size_t>(index)] : 0;
-}
 
 void SetActive(engine::GameObject* object, bool active) {
     if (object)
@@ -183,8 +174,7 @@ engine::Routine DailyBonusManager::GetAnimCor(int claimed) {
     if (engine::Image* fading = getAnimHelperImage.get())
         fading->SetEnabled(false);
     co_await engine::WaitForSecondsRealtime(kBeforeBack);
-    if (BoardManager* boards = BoardManager::Instance())
-        boards->ShowBoard(backBoard);
+    BoardManager::Show(backBoard);
     co_await engine::WaitForSecondsRealtime(kBeforeInput);
     if (CarsCannon* cannon = CarsCannon::Instance())
         cannon->allowInput = true;

@@ -11,11 +11,6 @@ namespace {
 
 using Board = BoardManager::Board;
 
-bool PromptIsCurrent() {
-    const BoardManager* boards = BoardManager::Instance();
-    return boards && boards->CurrentBoardIs(Board::rateMePopup);
-}
-
 }  // namespace
 
 RateMeController* RateMeController::Instance() {
@@ -37,7 +32,7 @@ bool RateMeController::TryShow() {
 }
 
 void RateMeController::Button_YES() {
-    if (!PromptIsCurrent())
+    if (!BoardManager::IsCurrent(Board::rateMePopup))
         return;
     // A store link that cannot be opened is logged by the system; the prompt closes either way.
     engine::OperatingSystem::OpenStorePage(engine::OperatingSystem::ApplicationId());
@@ -45,7 +40,7 @@ void RateMeController::Button_YES() {
 }
 
 void RateMeController::Button_NO() {
-    if (!PromptIsCurrent())
+    if (!BoardManager::IsCurrent(Board::rateMePopup))
         return;
     Close();
 }

@@ -28,11 +28,6 @@ using Board = BoardManager::Board;
 
 constexpr float kChanceAdDelay = 0.5f;
 
-bool ResultIsCurrent() {
-    const BoardManager* boards = BoardManager::Instance();
-    return boards && boards->CurrentBoardIs(Board::resultScreen);
-}
-
 // Whether the daily bonus opened over the result screen.
 bool TryToShowDailyBonus() {
     DailyBonusManager* bonus = DailyBonusManager::Instance();
@@ -114,7 +109,7 @@ engine::Routine ResultScreenAnim::ShowAnimCor() {
     if (engine::Prefs::GetInt(kBestScoreKey, 0) < points) {
         engine::Prefs::SetInt(kBestScoreKey, points);
         bestScoreBeaten_ = !skipAnimation;
-        if (bestScoreBeaten_ && ResultIsCurrent())
+        if (bestScoreBeaten_ && BoardManager::IsCurrent(Board::resultScreen))
             if (GuiRectAnim* badge = bestScoreAnim.get())
                 badge->Show();
     }
@@ -125,7 +120,8 @@ engine::Routine ResultScreenAnim::ShowAnimCor() {
         if (controller)
             if (GuiRectAnim* offer = controller->showDoubleCoinsObject.get())
                 offer->HideImmediately();
-    } else if (ResultIsCurrent() && !TryToShowDailyBonus() && showDoubleCoins && controller) {
+    } else if (BoardManager::IsCurrent(Board::resultScreen) && !TryToShowDailyBonus() && showDoubleCoins &&
+               controller) {
         controller->ShowDoubleCoinsOffer();
     }
 
@@ -133,11 +129,11 @@ engine::Routine ResultScreenAnim::ShowAnimCor() {
     countFinished_ = true;
     // A board that has taken over (the loading screen after the next button, the rate-me prompt) keeps the
     // button away; the result board shows it when it comes back.
-    if (!skipAnimation && ResultIsCurrent())
+    if (!skipAnimation && BoardManager::IsCurrent(Board::resultScreen))
         ShowNextButton();
 
     co_await engine::WaitForSeconds(kChanceAdDelay);
-    if (!ResultIsCurrent())
+    if (!BoardManager::IsCurrent(Board::resultScreen))
         co_return;
     const int chance = engine::Prefs::GetInt("ShowAdsMissUser_Int", 0);
     if (engine::Random::Range(0, 100) < chance && controller) {

@@ -17,6 +17,7 @@
 #include "screens/RateMeController.h"
 #include "screens/ResultPageParticleController.h"
 #include "screens/ResultScreenAnim.h"
+#include "screens/ScreenRefs.h"
 #include "screens/ShopManager.h"
 #include "services/PlayfabManager.h"
 #include "services/PluginsBinding.h"
@@ -31,16 +32,6 @@ constexpr float kBoardShownWait = 0.1f;
 constexpr float kRateMeWait = 0.5f;
 constexpr float kIndicatorsWait = 0.75f;
 constexpr float kVideoFailedWait = 1.0f;
-
-bool ResultIsCurrent() {
-    const BoardManager* boards = BoardManager::Instance();
-    return boards && boards->CurrentBoardIs(Board::resultScreen);
-}
-
-void SetText(const engine::Ref<engine::Text>& text, const std::string& value) {
-    if (engine::Text* t = text.get())
-        t->text = value;
-}
 
 int Balance() {
     const CurrencyManager* currency = CurrencyManager::Instance();
@@ -83,7 +74,7 @@ void ResultScreenController::OnDestroy() {
 }
 
 void ResultScreenController::Show() {
-    if (ResultIsCurrent() || show)
+    if (BoardManager::IsCurrent(Board::resultScreen) || show)
         return;
     show = true;
     doubleCoinsPending_ = false;
@@ -116,8 +107,7 @@ engine::Routine ResultScreenController::ShowCor() {
     const CurrencyManager* currency = CurrencyManager::Instance();
     SetText(nearMissesCountTxt, std::to_string(currency ? static_cast<int>(currency->currentMisses) : 0));
 
-    if (BoardManager* boards = BoardManager::Instance())
-        boards->ShowBoard(Board::resultScreen);
+    BoardManager::Show(Board::resultScreen);
     co_await engine::WaitForSecondsRealtime(kBoardShownWait);
     if (RateMeController* rateMe = RateMeController::Instance())
         rateMe->TryShow();
@@ -190,7 +180,7 @@ void ResultScreenController::ShowDoubleCoinsOffer() {
 }
 
 void ResultScreenController::Button_HideResultScreen() {
-    if (!ResultIsCurrent())
+    if (!BoardManager::IsCurrent(Board::resultScreen))
         return;
     if (GameManager* game = GameManager::Instance())
         game->LoadNextLevel();
@@ -210,7 +200,7 @@ void ResultScreenController::Button_HideResultScreen() {
 
 void ResultScreenController::Button_DoubleCoinsForVideo() {
     const GuiRectAnim* offer = showDoubleCoinsObject.get();
-    if (!ResultIsCurrent() || !offer || !offer->show || doubleCoinsPaid_)
+    if (!BoardManager::IsCurrent(Board::resultScreen) || !offer || !offer->show || doubleCoinsPaid_)
         return;
     PluginsBinding* plugins = PluginsBinding::Instance();
     if (!plugins)
@@ -229,7 +219,7 @@ void ResultScreenController::DoubleCoinsSuccess() {
         currency->AddCoin(doubleCoinsButtonValue, false);
     if (GuiRectAnim* offer = showDoubleCoinsObject.get())
         offer->Hide();
-    if (!ResultIsCurrent())
+    if (!BoardManager::IsCurrent(Board::resultScreen))
         return;
     if (!BalanceBelowTrigger())
         if (GuiRectAnim* item = newItemObject.get())
@@ -245,7 +235,7 @@ void ResultScreenController::VideoAdFailedOrCancel() {
 
 engine::Routine ResultScreenController::HideResultScreenQuickFixCor() {
     co_await engine::WaitForSecondsRealtime(kVideoFailedWait);
-    if (!ResultIsCurrent())
+    if (!BoardManager::IsCurrent(Board::resultScreen))
         co_return;
     if (BalanceBelowTrigger()) {
         ShowDoubleCoinsOffer();

@@ -25,6 +25,7 @@
 #include "scoring/CurrencyManager.h"
 #include "screens/ResultScreenAnim.h"
 #include "screens/ResultScreenController.h"
+#include "screens/ScreenRefs.h"
 #include "services/PluginsBinding.h"
 
 namespace Brivo {
@@ -53,21 +54,6 @@ std::string UnlockKey(int carID) {
 
 std::string SwitchKey(int carID) {
     return "sis" + std::to_string(carID);
-}
-
-template <class T>
-T* At(const std::vector<engine::Ref<T>>& list, int index) {
-    return index >= 0 && index < static_cast<int>(list.size()) ? list[static_cast<std::size_t>(index)].get()
-                                                               : nullptr;
-}
-
-int IntAt(const std::vector<int>& list, int index) {
-    return index >= 0 && index < static_cast<int>(list.size()) ? list[static_cast<std::size_t>(index)] : 0;
-}
-
-void SetText(const engine::Ref<engine::Text>& text, const std::string& value) {
-    if (engine::Text* t = text.get())
-        t->text = value;
 }
 
 void SetTextShown(const engine::Ref<engine::Text>& text, bool shown) {
@@ -401,8 +387,7 @@ void ShopManager::Hide() {
         CheckIfAnyCarIsEnabled(pendingSwitchCheck_);
     if (CarsCannon* cannon = CarsCannon::Instance())
         cannon->SetRandomCarBodys();
-    if (BoardManager* boards = BoardManager::Instance())
-        boards->ShowBoard(boardToBack);
+    BoardManager::Show(boardToBack);
     if (boardToBack == Board::resultScreen) {
         const ResultScreenController* result = ResultScreenController::Instance();
         if (ResultScreenAnim* anim = result ? result->resultScreenAnim.get() : nullptr)
@@ -585,8 +570,7 @@ void ShopManager::AddCoinsForVideo() {
 
 void ShopManager::VideoAdFailedOrCancel() {
     blockShopButtons = false;
-    if (BoardManager* boards = BoardManager::Instance())
-        boards->ShowBoard(Board::shop);
+    BoardManager::Show(Board::shop);
 }
 
 }  // namespace Brivo
