@@ -18,6 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "TestFolder.h"
 #include "platform/ads/AdEvents.h"
 #include "platform/ads/AdNetworks.h"
 #include "platform/ads/AdPresenter.h"
@@ -66,11 +67,7 @@ class AdsTest : public servicestest::ServicesTest {
             network.rewardedSeconds = 1;
         }
         engine::AdPresenter::SetViewer(engine::AdPresenter::Viewer::watch);
-        dir_ = std::filesystem::temp_directory_path() /
-               ("brivo-ads-" + std::to_string(::getpid()) + "-" +
-                testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
+        dir_ = testfolder::FreshTestFolder("brivo-ads");
     }
     ~AdsTest() override {
         engine::AdNetworks::Shutdown();

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "NetTestKit.h"
+#include "TestFolder.h"
 #include "app/server/StatisticsDatabase.h"
 #include "app/server/StatisticsEndpoint.h"
 #include "platform/net/ServicePaths.h"
@@ -66,12 +67,7 @@ std::string ReadText(const std::string& path) {
 
 class ServicesServerTest : public NetTest {
   protected:
-    ServicesServerTest() {
-        dir = fs::temp_directory_path() / ("brivo-server-" + std::to_string(::getpid()) + "-" +
-                                           testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
+    ServicesServerTest() { dir = testfolder::FreshTestFolder("brivo-server"); }
     ~ServicesServerTest() override { fs::remove_all(dir); }
 
     std::unique_ptr<app::ServicesServer> Start(std::string settingsFile = AssetFile("settings.json")) {

@@ -1,3 +1,4 @@
+#include "TestFolder.h"
 #include "platform/core/Log.h"
 #include "platform/store/ObscuredPrefs.h"
 #include "platform/store/Prefs.h"
@@ -59,10 +60,7 @@ std::size_t Count(const std::string& haystack, const std::string& needle) {
 class StoreTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("brivo-store-test-" + std::to_string(getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        dir_ = testfolder::FreshTestFolder("brivo-store-test");
         Log::SetStderrEnabled(false);
         listener_ = Log::AddListener([this](LogLevel level, std::string_view text) {
             if (level == LogLevel::Error)

@@ -9,6 +9,7 @@
 #include <map>
 
 #include "ServicesTestKit.h"
+#include "TestFolder.h"
 #include "platform/store/Prefs.h"
 #include "services/GameAds.h"
 
@@ -34,12 +35,7 @@ std::map<std::string, std::string> StoredSettings() {
 
 class GameAdsTest : public ServicesTest {
   protected:
-    GameAdsTest() {
-        dir = fs::temp_directory_path() / ("brivo-gameads-" + std::to_string(::getpid()) + "-" +
-                                           testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
+    GameAdsTest() { dir = testfolder::FreshTestFolder("brivo-gameads"); }
     ~GameAdsTest() override { fs::remove_all(dir); }
 
     std::string Write(const std::string& name, const std::string& text) {

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "ServicesTestKit.h"
+#include "TestFolder.h"
 #include "app/server/StatisticsDatabase.h"
 #include "platform/net/StatisticsClient.h"
 #include "platform/store/Prefs.h"
@@ -24,10 +25,7 @@ namespace fs = std::filesystem;
 class PlayfabManagerTest : public ServicesTest {
   protected:
     PlayfabManagerTest() {
-        dir = fs::temp_directory_path() / ("brivo-playfab-" + std::to_string(::getpid()) + "-" +
-                                           testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = testfolder::FreshTestFolder("brivo-playfab");
         config.statisticsTitleId = "BRIVO1";
     }
     ~PlayfabManagerTest() override {
