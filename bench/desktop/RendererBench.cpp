@@ -116,6 +116,18 @@ bool OpenRenderer(benchmark::State& state, app::DesktopWindow& window, std::uniq
     return true;
 }
 
+// The last frame's draw calls, instances and quads, and the heap allocations of a frame on average.
+void Report(benchmark::State& state, const app::DesktopWindow& window, const Renderer& renderer,
+            long allocations) {
+    const Renderer::Stats& stats = renderer.stats();
+    state.counters["draw_calls"] = stats.drawCalls;
+    state.counters["instances"] = stats.meshInstances;
+    state.counters["quads"] = stats.quads;
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(allocations) / static_cast<double>(state.iterations());
+    state.SetLabel(window.description());
+}
+
 void BM_RenderFrame(benchmark::State& state) {
     app::DesktopWindow window;
     std::unique_ptr<Renderer> renderer;
@@ -140,13 +152,7 @@ void BM_RenderFrame(benchmark::State& state) {
         // the allocation count: a software driver allocates as it rasterises.
         window.Swap();
     }
-    const Renderer::Stats& stats = renderer->stats();
-    state.counters["draw_calls"] = stats.drawCalls;
-    state.counters["instances"] = stats.meshInstances;
-    state.counters["quads"] = stats.quads;
-    state.counters["allocs_per_frame"] =
-        static_cast<double>(allocations) / static_cast<double>(state.iterations());
-    state.SetLabel(window.description());
+    Report(state, window, *renderer, allocations);
     RenderSettings::Reset();
 }
 BENCHMARK(BM_RenderFrame)->Arg(500)->Unit(benchmark::kMicrosecond);
@@ -233,15 +239,9 @@ void BM_RenderLevel30InPlay(benchmark::State& state) {
         window.Swap();
         state.ResumeTiming();
     }
-    const Renderer::Stats& stats = renderer->stats();
-    state.counters["draw_calls"] = stats.drawCalls;
+    Report(state, window, *renderer, allocations);
     state.counters["most_draw_calls"] = mostDrawCalls;
-    state.counters["instances"] = stats.meshInstances;
-    state.counters["quads"] = stats.quads;
-    state.counters["shader_variants"] = stats.shaderVariants;
-    state.counters["allocs_per_frame"] =
-        static_cast<double>(allocations) / static_cast<double>(state.iterations());
-    state.SetLabel(window.description());
+    state.counters["shader_variants"] = renderer->stats().shaderVariants;
     Log::SetStderrEnabled(true);
 }
 BENCHMARK(BM_RenderLevel30InPlay)->Iterations(300)->Unit(benchmark::kMicrosecond);

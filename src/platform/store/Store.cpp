@@ -137,28 +137,30 @@ bool Exec(sqlite3* db, const std::string& sql, std::string& error) {
     return true;
 }
 
+// Prepares a statement that yields one row and steps to it; null, with the error, when either fails.
+Statement FirstRow(sqlite3* db, const char* sql, std::string& error) {
+    Statement statement = Prepare(db, sql, error);
+    if (statement && sqlite3_step(statement.get()) != SQLITE_ROW) {
+        error = sqlite3_errmsg(db);
+        statement.reset();
+    }
+    return statement;
+}
+
 // Runs a statement that yields one row and returns its first column as text.
 bool QueryText(sqlite3* db, const char* sql, std::string& result, std::string& error) {
-    Statement statement = Prepare(db, sql, error);
+    const Statement statement = FirstRow(db, sql, error);
     if (!statement)
         return false;
-    if (sqlite3_step(statement.get()) != SQLITE_ROW) {
-        error = sqlite3_errmsg(db);
-        return false;
-    }
     const unsigned char* text = sqlite3_column_text(statement.get(), 0);
     result = text != nullptr ? reinterpret_cast<const char*>(text) : "";
     return true;
 }
 
 bool QueryInt(sqlite3* db, const char* sql, long long& result, std::string& error) {
-    Statement statement = Prepare(db, sql, error);
+    const Statement statement = FirstRow(db, sql, error);
     if (!statement)
         return false;
-    if (sqlite3_step(statement.get()) != SQLITE_ROW) {
-        error = sqlite3_errmsg(db);
-        return false;
-    }
     result = sqlite3_column_int64(statement.get(), 0);
     return true;
 }
