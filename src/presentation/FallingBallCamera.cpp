@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "cars/CarsCannon.h"
@@ -24,6 +25,12 @@ namespace Brivo {
 namespace {
 
 constexpr const char* kTransitRoutine = "TransitCor";
+
+// Bit for bit, so that a memo is used only where working it out anew gives the same bits.
+template <typename T>
+bool Same(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
 
 engine::Transform* CurrentCameraTarget() {
     CarsCannon* cannon = CarsCannon::Instance();
@@ -225,11 +232,22 @@ float FallingBallCamera::FramingPullBack(const engine::Transform& target, engine
     const float above = tanV * (2 * top - 1);
     if (above <= 0)
         return 0;
+    const std::vector<engine::Transform*>& places = platform->parking->currentParkingPlacesTrans;
+    FramingMemo& memo = framingMemo_;
+    const bool fits = places.size() <= kMemoPlaces;
+    if (fits && memo.parking == platform->parking && memo.count == places.size() &&
+        Same(memo.position, position) && Same(memo.rotation, rotation) && Same(memo.across, across) &&
+        Same(memo.below, below) && Same(memo.above, above) &&
+        std::equal(places.begin(), places.end(), memo.places.begin(),
+                   [](const engine::Transform* place, auto& seen) {
+                       return place == seen.first && place->worldVersion() == seen.second;
+                   }))
+        return memo.pullBack;
     // Backing off by d along the line of sight adds d to every point's depth and leaves its offsets: the
     // least d that brings each corner of each parked car inside the usable screen.
     const engine::Quaternion toView = engine::Quaternion::Inverse(rotation);
     float pullBack = 0;
-    for (const engine::Transform* place : platform->parking->currentParkingPlacesTrans) {
+    for (const engine::Transform* place : places) {
         for (const float x : {-1.0f, 1.0f}) {
             for (const float y : {0.0f, 1.0f}) {
                 for (const float z : {-1.0f, 1.0f}) {
@@ -241,6 +259,18 @@ float FallingBallCamera::FramingPullBack(const engine::Transform& target, engine
                 }
             }
         }
+    }
+    if (fits) {
+        memo.parking = platform->parking;
+        memo.position = position;
+        memo.rotation = rotation;
+        memo.across = across;
+        memo.below = below;
+        memo.above = above;
+        memo.count = places.size();
+        for (std::size_t i = 0; i < places.size(); ++i)
+            memo.places[i] = {places[i], places[i]->worldVersion()};
+        memo.pullBack = pullBack;
     }
     return pullBack;
 }

@@ -8,6 +8,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <utility>
 
 #include "platform/core/Behaviour.h"
 #include "platform/core/Math.h"
@@ -79,6 +81,21 @@ class FallingBallCamera : public engine::Behaviour {
     static void SetTarget(engine::Ref<engine::GameObject>& target, engine::Transform* placement);
 
     engine::Transform* myTrans_ = nullptr;
+
+    // The last pull-back worked out and what it was worked out from: while the camera's pose, the screen and
+    // every place of the lot stand still (the places move only with their platform, not in play), the
+    // framing is the same and its corners are not transformed again.
+    static constexpr std::size_t kMemoPlaces = 32;
+    struct FramingMemo {
+        const void* parking = nullptr;
+        engine::Vector3 position{};
+        engine::Quaternion rotation{};
+        float across = 0, below = 0, above = 0;
+        std::size_t count = 0;
+        std::array<std::pair<const engine::Transform*, std::uint64_t>, kMemoPlaces> places{};
+        float pullBack = 0;
+    };
+    mutable FramingMemo framingMemo_;
 };
 
 }  // namespace Brivo

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -176,6 +177,66 @@ INSTANTIATE_TEST_SUITE_P(
                     FramingCase{"tallPhoneMiddleLot", 1080, 2340, Parking::ParkingType::_16},
                     FramingCase{"landscapeWindowBiggestLot", 1280, 720, Parking::ParkingType::_32MAX}),
     [](const testing::TestParamInfo<FramingCase>& info) { return std::string(info.param.name); });
+
+// The pull-back is kept while nothing it depends on moves; each of these must make it be worked out again,
+// and undoing it must give the first value back.
+TEST_F(CameraTest, TheFramingFollowsAMovedPlaceAnotherScreenAndAnotherPose) {
+    e.input().SetScreenSize(540, 960);
+    Brivo::LevelManager::SetCurrentLevelID(90);
+    content::RegisterContent();
+    engine::SceneManager::LoadScene(content::kMainScene);
+    StepSeconds(2.5);
+    Brivo::Platform* platform = ScenePrefabsManager::Instance()->levelPlatforms[0];
+    platform->parking->InitParking(Parking::ParkingType::_32MAX);
+    Brivo::GameManager::Instance()->LevelStartRun();
+    StepSeconds(4);
+    camera = engine::FindObjectOfType<FallingBallCamera>();
+    ASSERT_NE(camera, nullptr);
+    const engine::Transform& goal = *platform->transform();
+    // The framing's pose before the pull-back, as the camera works it out in play.
+    const int s = static_cast<int>(State::gamePlay);
+    ASSERT_EQ(camera->state, State::gamePlay);
+    const engine::Quaternion rotation = goal.rotation() * engine::Quaternion::Euler(camera->deltaRot[s]);
+    const engine::Vector3 position = goal.TransformPoint(camera->deltaPos[s]);
+    const engine::Vector3 right = rotation * engine::Vector3::right();
+    engine::Transform* place = platform->parking->currentParkingPlacesTrans.back();
+    const engine::Vector3 placeAt = place->position();
+    const float first = camera->FramingPullBack(goal, position, rotation);
+    ASSERT_GT(first, 0);
+    EXPECT_EQ(camera->FramingPullBack(goal, position, rotation), first);
+
+    // Each change gives the camera's position to frame from and says what the new pull-back must be.
+    struct Change {
+        const char* name;
+        std::function<engine::Vector3()> apply;
+        std::function<void()> undo;
+        std::function<bool(float)> holds;
+    };
+    const Change changes[] = {
+        {"a place moved aside",
+         [&] {
+             place->SetPosition(placeAt + right * 40);
+             return position;
+         },
+         [&] { place->SetPosition(placeAt); }, [&](float d) { return d > first + 10; }},
+        {"a taller screen",
+         [&] {
+             e.input().SetScreenSize(540, 1400);
+             return position;
+         },
+         [&] { e.input().SetScreenSize(540, 960); }, [&](float d) { return d > first; }},
+        // Every depth is 3 less, so the camera backs off 3 more.
+        {"a camera 3 further forward", [&] { return position + rotation * engine::Vector3::forward() * 3; },
+         [] {}, [&](float d) { return std::fabs(d - (first + 3)) < 1e-3f; }},
+    };
+    for (const Change& c : changes) {
+        const engine::Vector3 at = c.apply();
+        const float changed = camera->FramingPullBack(goal, at, rotation);
+        EXPECT_TRUE(c.holds(changed)) << c.name << ": " << changed << " after " << first;
+        c.undo();
+        EXPECT_EQ(camera->FramingPullBack(goal, position, rotation), first) << c.name;
+    }
+}
 
 TEST_F(CameraTest, ALoadStartSetsTheFogDistances) {
     Begin();
