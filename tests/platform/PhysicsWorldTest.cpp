@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <ostream>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace engine {
@@ -552,6 +555,48 @@ TEST_F(PhysicsWorldTest, DeferRefusesWhatItCannotVouchFor) {
     EXPECT_FALSE(world.Defer(body, {}, 0)) << "switched off";
     EXPECT_FALSE(world.Defer(PhysicsWorld::kNoBody, {}, 0));
 }
+
+// A deferred body whose pair was found apart is left unplaced only while it cannot have come near the other
+// body: where it may now be (its bounds shifted and grown as Defer was told) must miss the other's bounds as
+// they stand.
+struct ApartPairCase {
+    const char* name;
+    Vector3 shift;  // told to Defer
+    bool moveWall;
+    Vector3 wallTo;
+    bool named;
+};
+
+class DeferredApartPair : public PhysicsWorldTest, public ::testing::WithParamInterface<ApartPairCase> {};
+
+TEST_P(DeferredApartPair, IsNamedOnlyWhenItMayReachTheOtherBody) {
+    const ApartPairCase& c = GetParam();
+    const BodyId mover = AddAt(Cube(1), {{0, 0, 0}});
+    const BodyId wall = AddAt(Cube(1), {{2.5f, 0, 0}});
+    world.Step();
+    MoveTo(mover, {0.2f, 0, 0});  // its room in the broadphase now takes in the wall: a pair, apart
+    world.Step();
+    ASSERT_FALSE(world.Overlapping(mover, wall));
+    ASSERT_TRUE(world.Defer(mover, c.shift, 0.01f));
+    if (c.moveWall)
+        MoveTo(wall, c.wallTo);
+    const std::span<const BodyId> named = world.UpdatePairs();
+    EXPECT_EQ(std::count(named.begin(), named.end(), mover), c.named ? 1 : 0);
+    // Placed where the shift took it once named, it overlaps the wall exactly where the two unit cubes meet.
+    const float at = 0.2f + c.shift.x;
+    if (c.named)
+        MoveTo(mover, {at, 0, 0});
+    world.Step();
+    EXPECT_EQ(world.Overlapping(mover, wall), std::fabs(at - (c.moveWall ? c.wallTo.x : 2.5f)) < 1.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DeferredApartPair,
+    ::testing::Values(ApartPairCase{"staysClear", {0.1f, 0, 0}, false, {}, false},
+                      ApartPairCase{"mayReachTheWall", {1.5f, 0, 0}, false, {}, true},
+                      ApartPairCase{"theWallComesUpToIt", {0.1f, 0, 0}, true, {0.9f, 0, 0}, true},
+                      ApartPairCase{"theWallMovesButStaysClear", {0.1f, 0, 0}, true, {2.2f, 0, 0}, false}),
+    [](const ::testing::TestParamInfo<ApartPairCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace engine

@@ -238,6 +238,8 @@ struct PhysicsWorld::Impl {
         bool stale = false;   // placed since its bounds were last worked out
         bool queued = false;  // in `moved` this step
         bool deferred = false;
+        // For a deferred body: the box its shape's bounds lie in now, as Defer bounded them.
+        btVector3 deferMin{0, 0, 0}, deferMax{0, 0, 0};
         // Where the bounds' centre was when the broadphase last took them, and in which step.
         btVector3 looseCentre{0, 0, 0};
         std::uint64_t looseStep = 0;
@@ -534,6 +536,17 @@ struct PhysicsWorld::Impl {
         btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
     }
 
+    // A deferred body in a pair already found apart, whose bounds where it was placed and where it may be now
+    // both miss the bounds of the other (which are up to date), would be found apart again: it need not be
+    // placed for this pair. Such a pair has no contacts: a verdict is only given with the manifolds of its
+    // moved bodies cleared.
+    static bool StaysApart(const btBroadphasePair& pair, const Body& body, const Body& other) {
+        return pair.m_internalTmpValue == kApart && body.sized && other.sized && !other.deferred &&
+               !other.stale &&
+               !TestAabbAgainstAabb2(body.boundsMin, body.boundsMax, other.boundsMin, other.boundsMax) &&
+               !TestAabbAgainstAabb2(body.deferMin, body.deferMax, other.boundsMin, other.boundsMax);
+    }
+
     // Forgets the pairs of a body so that its id starts clean.
     void ForgetPairs(BodyId id) {
         std::erase_if(previous, [id](std::uint64_t key) { return First(key) == id || Second(key) == id; });
@@ -731,10 +744,12 @@ bool PhysicsWorld::Defer(BodyId id, Vector3 shift, float spread) {
         !Finite(shift) || !Finite(spread))
         return false;
     const btVector3 grow(spread, spread, spread);
-    if (!Impl::Inside(body->boundsMin + ToBt(shift) - grow, body->boundsMax + ToBt(shift) + grow,
-                      body->looseMin, body->looseMax))
+    const btVector3 min = body->boundsMin + ToBt(shift) - grow, max = body->boundsMax + ToBt(shift) + grow;
+    if (!Impl::Inside(min, max, body->looseMin, body->looseMax))
         return false;
     body->deferred = true;
+    body->deferMin = min;
+    body->deferMax = max;
     return true;
 }
 
@@ -744,10 +759,12 @@ std::span<const PhysicsWorld::BodyId> PhysicsWorld::UpdatePairs() {
     w.paired.clear();
     const btBroadphasePairArray& pairs = w.broadphase.getOverlappingPairCache()->getOverlappingPairArray();
     for (int i = 0; i < pairs.size(); ++i) {
-        for (const btBroadphaseProxy* proxy : {pairs[i].m_pProxy0, pairs[i].m_pProxy1}) {
-            auto* body = static_cast<Impl::Body*>(
-                static_cast<const btCollisionObject*>(proxy->m_clientObject)->getUserPointer());
-            if (!body->deferred)
+        auto* a = static_cast<Impl::Body*>(
+            static_cast<const btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject)->getUserPointer());
+        auto* b = static_cast<Impl::Body*>(
+            static_cast<const btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject)->getUserPointer());
+        for (Impl::Body* body : {a, b}) {
+            if (!body->deferred || Impl::StaysApart(pairs[i], *body, body == a ? *b : *a))
                 continue;
             body->deferred = false;
             w.paired.push_back(body->object.getUserIndex());

@@ -91,7 +91,8 @@ class PhysicsWorld {
     // placed (SetTransform) before Step if UpdatePairs names it. False: place it now.
     bool Defer(BodyId id, Vector3 shift, float spread);
     // Brings the broadphase up to date with what was placed since the last Step and names the deferred
-    // bodies that are in a pair: they must be placed before Step. Called again after placing them, it names
+    // bodies that are in a pair (but for a pair found apart that they cannot have come near since): they must
+    // be placed before Step. Called again after placing them, it names
     // those that their placement brought into a pair, if any.
     std::span<const BodyId> UpdatePairs();
     std::uintptr_t UserData(BodyId id) const;
