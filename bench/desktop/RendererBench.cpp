@@ -113,19 +113,19 @@ bool OpenRenderer(benchmark::State& state, app::DesktopWindow& window, std::uniq
         state.SkipWithError(error.c_str());
         return false;
     }
+    // Multisampled as the game's frames are.
+    state.SetLabel(window.Describe(renderer->SetMultisampling(4)));
     return true;
 }
 
 // The last frame's draw calls, instances and quads, and the heap allocations of a frame on average.
-void Report(benchmark::State& state, const app::DesktopWindow& window, const Renderer& renderer,
-            long allocations) {
+void Report(benchmark::State& state, const Renderer& renderer, long allocations) {
     const Renderer::Stats& stats = renderer.stats();
     state.counters["draw_calls"] = stats.drawCalls;
     state.counters["instances"] = stats.meshInstances;
     state.counters["quads"] = stats.quads;
     state.counters["allocs_per_frame"] =
         static_cast<double>(allocations) / static_cast<double>(state.iterations());
-    state.SetLabel(window.description());
 }
 
 void BM_RenderFrame(benchmark::State& state) {
@@ -152,7 +152,7 @@ void BM_RenderFrame(benchmark::State& state) {
         // the allocation count: a software driver allocates as it rasterises.
         window.Swap();
     }
-    Report(state, window, *renderer, allocations);
+    Report(state, *renderer, allocations);
     RenderSettings::Reset();
 }
 BENCHMARK(BM_RenderFrame)->Arg(500)->Unit(benchmark::kMicrosecond);
@@ -239,7 +239,7 @@ void BM_RenderLevel30InPlay(benchmark::State& state) {
         window.Swap();
         state.ResumeTiming();
     }
-    Report(state, window, *renderer, allocations);
+    Report(state, *renderer, allocations);
     state.counters["most_draw_calls"] = mostDrawCalls;
     state.counters["shader_variants"] = renderer->stats().shaderVariants;
     Log::SetStderrEnabled(true);

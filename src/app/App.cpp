@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 #include "app/DataDirectory.h"
 #include "app/GameSession.h"
@@ -15,6 +16,7 @@
 #if defined(BRIVO_HAS_DESKTOP)
 #include "app/desktop/DesktopFrontEnd.h"
 #include "app/desktop/Gallery.h"
+#include "app/desktop/StartupTimes.h"
 #endif
 
 namespace app {
@@ -96,16 +98,22 @@ int RunApp(int argc, char** argv) {
 #if defined(BRIVO_HAS_DESKTOP)
     if (desktop) {
         options.headless = false;
+        StartupTimes::Mark("main");
         PrepareDesktop();
         int code = 0;
         {
             GameSession session(options, std::make_unique<engine::WallClock>());
             std::string error;
-            if (auto failed = session.Init(error)) {
+            std::optional<int> failed;
+            code = RunDesktop(session, [&] {
+                failed = session.Init(error);
+                StartupTimes::Mark("game");
+                return !failed;
+            });
+            if (failed) {
                 std::cerr << "brivo: " << error << "\n";
                 return *failed;
             }
-            code = RunDesktop(session);
             const int saved = session.Shutdown();
             if (code == 0)
                 code = saved;

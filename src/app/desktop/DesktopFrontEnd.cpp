@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -21,9 +22,11 @@
 #include "app/desktop/FramePacer.h"
 #include "app/desktop/PrimaryPointer.h"
 #include "app/desktop/ScreenshotSchedule.h"
+#include "app/desktop/StartupTimes.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/Haptics.h"
 #include "platform/core/Log.h"
+#include "platform/core/MainThread.h"
 #include "platform/core/OperatingSystem.h"
 #include "platform/desktop/FontAtlas.h"
 #include "platform/desktop/OpenALAudioBackend.h"
@@ -42,6 +45,9 @@ extern "C" const char* __lsan_default_suppressions() {
 
 namespace app {
 namespace {
+
+// Samples a pixel of the frames the player sees.
+constexpr int kSamples = 4;
 
 volatile std::sig_atomic_t gStopRequested = 0;
 
@@ -137,10 +143,19 @@ class DesktopLoop {
                 break;
             if (!session_.Step())
                 break;
+            if (firstFrame_)
+                StartupTimes::Mark("frame");
             if (!paused_) {
                 renderer_.Render(screen_.pixelWidth, screen_.pixelHeight);
+                if (firstFrame_)
+                    StartupTimes::Mark("render");
                 TakeScreenshots();
                 window_.Swap();
+                if (firstFrame_) {
+                    StartupTimes::Mark("swap");
+                    StartupTimes::Write();
+                    firstFrame_ = false;
+                }
             }
             const Clock::time_point end = Clock::now();
             const double work = std::chrono::duration<double>(end - start).count();
@@ -301,6 +316,7 @@ class DesktopLoop {
     bool overlay_ = false;
     bool noticeShown_ = false;
     bool paused_ = false;
+    bool firstFrame_ = true;
 };
 
 }  // namespace
@@ -309,12 +325,27 @@ void PrepareDesktop() {
     engine::FontAtlas::Preload(FontPath());
 }
 
-int RunDesktop(GameSession& session) {
+int RunDesktop(GameSession& session, const std::function<bool()>& init) {
     StopSignals signals;
     DesktopWindow window;
     std::string error;
     const Options& options = session.options();
-    if (!window.Open("Brivo", options.width, options.height, error)) {
+    // The game's start and the window's overlap: a software GL driver takes tens of milliseconds to load.
+    // The worker is the engine's main thread while it runs (nothing else touches the engine meanwhile: the
+    // window is SDL's and the driver's), so that what the game's start logs and reports goes where it would
+    // on this thread; this thread takes the engine back once it is done.
+    bool initialised = false;
+    std::thread starter([&] {
+        engine::MainThread::Claim();
+        initialised = init();
+    });
+    const bool opened = window.Open("Brivo", options.width, options.height, error);
+    starter.join();
+    engine::MainThread::Claim();
+    StartupTimes::Mark("window");
+    if (!initialised)
+        return 1;
+    if (!opened) {
         std::cerr << "brivo: " << error << "\n";
         return kNoDesktopExitCode;
     }
@@ -323,8 +354,11 @@ int RunDesktop(GameSession& session) {
         std::cerr << "brivo: " << error << "\n";
         return kNoDesktopExitCode;
     }
-    engine::Log::Info("[Desktop] " + window.description() + (window.vsync() ? ", vsync" : ", no vsync"));
+    const int samples = renderer->SetMultisampling(kSamples);
+    engine::Log::Info("[Desktop] " + window.Describe(samples) + (window.vsync() ? ", vsync" : ", no vsync"));
+    StartupTimes::Mark("renderer");
     DesktopBackends backends;
+    StartupTimes::Mark("backends");
     // The window and the GPU programs can take seconds on a software driver; play starts with the loop.
     session.engine().RestartRealTime();
     DesktopLoop(session, window, *renderer).Run();

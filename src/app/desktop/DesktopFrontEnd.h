@@ -6,6 +6,8 @@
 // SIGQUIT). F3 toggles an overlay with the frame rate, the frame time and the draw calls.
 #pragma once
 
+#include <functional>
+
 namespace app {
 
 class GameSession;
@@ -18,7 +20,9 @@ inline constexpr int kNoDesktopExitCode = 3;
 // thread; called before the session starts, so that the two overlap.
 void PrepareDesktop();
 
-// Runs `session` (initialised, on a wall clock) until it ends; 0 then. The caller shuts the session down.
-int RunDesktop(GameSession& session);
+// Runs `session` (on a wall clock) until it ends; 0 then. `init` initialises the session (false when that
+// failed) on a worker thread while the window and its GL context are made; when it fails, RunDesktop
+// returns 1 at once and the caller reports why. The caller shuts the session down.
+int RunDesktop(GameSession& session, const std::function<bool()>& init);
 
 }  // namespace app

@@ -25,7 +25,7 @@ void DesktopWindow::Close() {
     window_ = nullptr;
 }
 
-bool DesktopWindow::TryContext(const char* title, int width, int height, bool gles, int samples) {
+bool DesktopWindow::TryContext(const char* title, int width, int height, bool gles) {
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
                         gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
@@ -36,8 +36,6 @@ bool DesktopWindow::TryContext(const char* title, int width, int height, bool gl
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
     window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_)
@@ -58,10 +56,13 @@ bool DesktopWindow::TryContext(const char* title, int width, int height, bool gl
     }
     gles_ = gles;
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    description_ = std::string(gles ? "OpenGL ES 3.0" : "OpenGL 3.3 core") +
-                   (samples > 0 ? ", " + std::to_string(samples) + "x MSAA" : std::string()) + " (" +
-                   (renderer ? renderer : "unknown renderer") + ")";
+    renderer_ = renderer ? renderer : "unknown renderer";
     return true;
+}
+
+std::string DesktopWindow::Describe(int samples) const {
+    return std::string(gles_ ? "OpenGL ES 3.0" : "OpenGL 3.3 core") +
+           (samples > 0 ? ", " + std::to_string(samples) + "x MSAA" : std::string()) + " (" + renderer_ + ")";
 }
 
 bool DesktopWindow::Open(const char* title, int width, int height, std::string& error) {
@@ -76,22 +77,17 @@ bool DesktopWindow::Open(const char* title, int width, int height, std::string& 
         return false;
     }
     video_ = true;
-    struct Attempt {
-        bool gles;
-        int samples;
-    };
-    std::vector<Attempt> attempts{{false, 4}, {false, 0}, {true, 0}};
+    std::vector<bool> attempts{false, true};
     // BRIVO_GLES=1 starts with the phone API, to check the shaders on it from a desktop.
     if (const char* gles = std::getenv("BRIVO_GLES"); gles && std::string_view(gles) == "1")
-        attempts.insert(attempts.begin(), Attempt{true, 0});
+        attempts.insert(attempts.begin(), true);
     std::string reasons;
-    for (Attempt attempt : attempts) {
-        if (TryContext(title, width, height, attempt.gles, attempt.samples)) {
+    for (bool gles : attempts) {
+        if (TryContext(title, width, height, gles)) {
             vsync_ = SDL_GL_SetSwapInterval(1) == 0;
             return true;
         }
-        if (attempt.samples == 0)
-            reasons += std::string(reasons.empty() ? "" : "; ") + SDL_GetError();
+        reasons += std::string(reasons.empty() ? "" : "; ") + SDL_GetError();
     }
     error = "no OpenGL 3.3 core or OpenGL ES 3.0 context (" + reasons + ")";
     return false;

@@ -1,7 +1,8 @@
-// The desktop window and its GL context (SDL2 + libepoxy). Open() tries, in order: GL 3.3 core with 4x
-// multisampling, GL 3.3 core without it, GLES 3.0 (first when the environment has BRIVO_GLES=1); the
-// renderer's shaders suit all of them. The window is
-// resizable and high-DPI aware; vsync is asked for and used when the driver offers it.
+// The desktop window and its GL context (SDL2 + libepoxy). Open() tries, in order: GL 3.3 core, GLES 3.0
+// (first when the environment has BRIVO_GLES=1); the renderer's shaders suit both. The window has no samples
+// of its own: the renderer multisamples in a target of its own (a multisampled window costs a software
+// driver about 100 ms more before the first frame is on screen). The window is resizable and high-DPI
+// aware; vsync is asked for and used when the driver offers it.
 #pragma once
 
 #include <string>
@@ -27,11 +28,11 @@ class DesktopWindow {
     ScreenGeometry geometry() const;
     bool gles() const { return gles_; }
     bool vsync() const { return vsync_; }
-    // "OpenGL 3.3 core, 4x MSAA (llvmpipe)", for the log.
-    const std::string& description() const { return description_; }
+    // "OpenGL 3.3 core, 4x MSAA (llvmpipe)" for a frame of `samples` samples a pixel, for the log.
+    std::string Describe(int samples) const;
 
   private:
-    bool TryContext(const char* title, int width, int height, bool gles, int samples);
+    bool TryContext(const char* title, int width, int height, bool gles);
     void Close();
 
     SDL_Window* window_ = nullptr;
@@ -39,7 +40,7 @@ class DesktopWindow {
     bool video_ = false;
     bool gles_ = false;
     bool vsync_ = false;
-    std::string description_;
+    std::string renderer_;
 };
 
 }  // namespace app

@@ -75,14 +75,26 @@ std::uint32_t MaterialCache::Intern(Binding binding) {
     return static_cast<std::uint32_t>(bindings_.size() - 1);
 }
 
-const MaterialCache::State& MaterialCache::Get(const Material* material) {
-    if (!material)
-        return none_;
+std::size_t MaterialCache::SlotOf(const Material* material) const {
     // Open addressing by the material's address. Entries of materials that are gone stay until their
     // address is reused (the version tells them apart).
     std::size_t i = (reinterpret_cast<std::uintptr_t>(material) >> 4) * 0x9E3779B97F4A7C15ull % kTableSize;
     while (table_[i].material && table_[i].material != material)
         i = (i + 1) % kTableSize;
+    return i;
+}
+
+bool MaterialCache::Has(const Material* material) const {
+    if (!material)
+        return true;
+    const Slot& slot = table_[SlotOf(material)];
+    return slot.material && slot.state.version == material->version();
+}
+
+const MaterialCache::State& MaterialCache::Get(const Material* material) {
+    if (!material)
+        return none_;
+    const std::size_t i = SlotOf(material);
     if (!table_[i].material) {
         if (used_ >= kTableSize * 3 / 4) {
             for (Slot& slot : table_)

@@ -54,6 +54,8 @@ class MaterialCache {
 
     // The state of a material (a default one for null).
     const State& Get(const Material* material);
+    // Whether Get would answer from what it has (and so make no textures).
+    bool Has(const Material* material) const;
     const Binding& binding(std::uint32_t index) const { return bindings_[index]; }
     std::size_t size() const { return used_; }
 
@@ -67,6 +69,8 @@ class MaterialCache {
 
   private:
     std::uint32_t Intern(Binding binding);
+    // The table slot of `material`, or the empty one where it would go.
+    std::size_t SlotOf(const Material* material) const;
 
     TextureCache textures_;
     struct Slot {

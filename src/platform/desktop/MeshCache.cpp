@@ -91,6 +91,10 @@ const MeshCache::Entry* MeshCache::Get(const Mesh& mesh) {
     return result;
 }
 
+bool MeshCache::Has(const Mesh& mesh) const {
+    return entries_.count(mesh.id()) != 0;
+}
+
 void MeshCache::BindInstances(const Entry& entry, int firstInstance) const {
     glBindVertexArray(entry.vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);

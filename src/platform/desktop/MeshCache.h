@@ -36,6 +36,8 @@ class MeshCache {
 
     // The entry for this mesh, uploading it the first time; null for a mesh without triangles.
     const Entry* Get(const Mesh& mesh);
+    // Whether Get has seen this mesh (and so answers without building or uploading it).
+    bool Has(const Mesh& mesh) const;
     // Points the instance attributes of `entry` at the instance buffer from instance `firstInstance` on.
     void BindInstances(const Entry& entry, int firstInstance) const;
     std::size_t size() const { return entries_.size(); }

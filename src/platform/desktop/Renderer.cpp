@@ -3,6 +3,7 @@
 #include "platform/desktop/GlApi.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/desktop/FontAtlas.h"
+#include "platform/desktop/FrameTarget.h"
 #include "platform/desktop/MaterialCache.h"
 #include "platform/desktop/MeshCache.h"
 #include "platform/desktop/PictureTarget.h"
@@ -64,6 +66,9 @@ constexpr float kOutlineEdge = 0.28f;
 
 constexpr std::size_t kReservedInstances = 8192;
 constexpr int kReservedQuads = 16384;
+// What a frame may spend making meshes, texture sets and shader variants for a world that an interface
+// image hides.
+constexpr std::chrono::microseconds kHiddenWorldBudget{6000};
 
 std::uint8_t ToByte(float v) {
     if (!(v > 0))
@@ -136,6 +141,24 @@ float Determinant3(const Matrix4x4& m) {
            m(0, 2) * (m(1, 0) * m(2, 1) - m(2, 0) * m(1, 1));
 }
 
+// Whether an interface item hides everything drawn before it on a `width` x `height` screen: a plain
+// rectangle at full alpha, unturned and unfilled, unclipped over the whole screen. It draws its colour
+// exactly (premultiplied over what is behind at alpha 1), so leaving out what it hides changes no pixel.
+bool CoversScreen(const UiDrawItem& item, int width, int height) {
+    if (!item.image || item.text)
+        return false;
+    const Image& image = *item.image;
+    if (image.sprite && image.sprite->shape != Sprite::Shape::Rectangle)
+        return false;
+    if (image.fillMethod != Image::FillMethod::None || item.rotation != 0 || ToByte(item.color.a) != 255)
+        return false;
+    const auto covers = [&](const Rect& r) {
+        return r.xMin() <= 0 && r.yMin() <= 0 && r.xMax() >= static_cast<float>(width) &&
+               r.yMax() >= static_cast<float>(height);
+    };
+    return covers(item.screenRect) && covers(item.clip);
+}
+
 // Sort key of a mesh draw: queue, then opaque before blended, then shader variant, blend state, texture set,
 // mesh and mirroring, so that equal draws are neighbours and become one instanced call. Mirrored instances of
 // a mesh follow its plain ones and join their call (see DrawMeshes).
@@ -159,7 +182,14 @@ struct Renderer::Impl {
     std::unique_ptr<MeshCache> meshes;
     std::unique_ptr<UniversalShader> universal;
     std::unique_ptr<MaterialCache> materials;
+    std::unique_ptr<FrameTarget> frameTarget;
     std::uint64_t frameNumber = 0;
+    // Frames drawn for the window so far.
+    std::uint64_t windowFrames = 0;
+    // While a hidden world is collected and drawn: new meshes, texture sets and shader variants are made
+    // only until `budgetEnd`.
+    bool budgeted = false;
+    std::chrono::steady_clock::time_point budgetEnd;
     GLuint instanceBuffer = 0, shapeArray = 0, shapeBuffer = 0, quadIndexBuffer = 0, emptyArray = 0;
     GLuint fontTexture = 0;
     int quadIndexCapacity = 0;
@@ -195,8 +225,11 @@ struct Renderer::Impl {
     ~Impl();
     bool Init(const std::string& fontPath, std::string* error);
     void LoadFont(const std::string& fontPath);
-    void Render(int width, int height);
-    void DrawBackground(const Camera* camera);
+    void Render(int width, int height, bool toWindow);
+    // The index of the last interface item that hides everything before it, or uiItems.size().
+    std::size_t CoveringItem(int width, int height) const;
+    bool MayMakeMore() const { return !budgeted || std::chrono::steady_clock::now() < budgetEnd; }
+    void DrawBackground(const Camera* camera, bool sky);
     void CollectWorld(const Engine& engine);
     void AddMesh(const MeshRenderer& renderer);
     void AddMeshPart(const Mesh& mesh, const Material* material, const Matrix4x4& model, Color color);
@@ -207,7 +240,7 @@ struct Renderer::Impl {
     void AddTextMesh(const TextMesh& text);
     void AddParticles(const ParticleSystem& particles);
     void AddSkidMarks(const SkidMarks& marks);
-    void CollectInterface();
+    void CollectInterface(std::size_t first);
     void AddImage(const UiDrawItem& item);
     void AddText(std::string_view text, float lineHeight, Rect box, FontAtlas::Align align,
                  FontAtlas::VerticalAlign verticalAlign, Color color, float edge);
@@ -234,6 +267,7 @@ struct Renderer::Impl {
 Renderer::Impl::~Impl() {
     meshes.reset();
     pictures.reset();
+    frameTarget.reset();
     universal.reset();
     materials.reset();
     for (GLuint buffer : {instanceBuffer, shapeBuffer, quadIndexBuffer})
@@ -332,7 +366,7 @@ void Renderer::Impl::LoadFont(const std::string& fontPath) {
         Log::Error("renderer: " + error + "; texts are not drawn");
 }
 
-void Renderer::Impl::Render(int width, int height) {
+void Renderer::Impl::Render(int width, int height, bool toWindow) {
     stats = {};
     ++frameNumber;
     meshItems.clear();
@@ -340,15 +374,28 @@ void Renderer::Impl::Render(int width, int height) {
     shapes.clear();
     width = std::max(width, 1);
     height = std::max(height, 1);
+    const bool firstWindowFrame = toWindow && windowFrames++ == 0;
+    if (toWindow && !firstWindowFrame && frameTarget)
+        frameTarget->Begin(width, height);
+    const bool offscreen = toWindow && frameTarget && frameTarget->samples() > 0 && !firstWindowFrame;
     glViewport(0, 0, width, height);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
 
     const Engine* engine = Engine::Current();
     const Camera* camera = engine ? Camera::main() : nullptr;
-    DrawBackground(camera);
+    uiItems.clear();
+    if (engine)
+        UiEventSystem::CollectDrawList(uiItems);
+    const std::size_t cover = CoveringItem(width, height);
+    const bool hidden = cover < uiItems.size();
+    // A hidden world waits for the second frame, and is then made a little at a time.
+    const bool drawWorld = camera && !(hidden && firstWindowFrame);
+    budgeted = hidden;
+    budgetEnd = std::chrono::steady_clock::now() + kHiddenWorldBudget;
+    DrawBackground(camera, drawWorld);
     int worldQuads = 0;
-    if (camera) {
+    if (drawWorld) {
         const Transform* t = camera->transform();
         cameraPosition = t->position();
         cameraRight = t->right();
@@ -359,14 +406,15 @@ void Renderer::Impl::Render(int width, int height) {
         worldQuads = static_cast<int>(shapes.size() / 4);
     }
     if (engine)
-        CollectInterface();
+        CollectInterface(hidden ? cover : 0);
     AddOverlay(width, height);
     AddNotice(width, height);
     const int totalQuads = static_cast<int>(shapes.size() / 4);
     stats.quads = totalQuads;
 
-    if (camera)
+    if (drawWorld)
         DrawMeshes();
+    budgeted = false;
     if (totalQuads > 0) {
         UploadShapes();
         if (worldQuads > 0)
@@ -377,6 +425,8 @@ void Renderer::Impl::Render(int width, int height) {
                 Matrix4x4::Orthographic(0, static_cast<float>(width), 0, static_cast<float>(height), -1, 1),
                 false);
     }
+    if (offscreen)
+        frameTarget->Resolve();
     if (!pendingPictures.empty()) {
         DrawPendingPictures();
         glViewport(0, 0, width, height);
@@ -384,16 +434,23 @@ void Renderer::Impl::Render(int width, int height) {
     glBindVertexArray(0);
 }
 
-void Renderer::Impl::DrawBackground(const Camera* camera) {
+std::size_t Renderer::Impl::CoveringItem(int width, int height) const {
+    for (std::size_t i = uiItems.size(); i-- > 0;)
+        if (CoversScreen(uiItems[i], width, height))
+            return i;
+    return uiItems.size();
+}
+
+void Renderer::Impl::DrawBackground(const Camera* camera, bool sky) {
     Color background = camera ? camera->backgroundColor : Color::black();
-    const Material* sky = RenderSettings::skybox.get();
-    const bool gradient = camera && camera->clearFlags == Camera::ClearFlags::Skybox && sky &&
-                          (sky->HasProperty("_ColorTop") || sky->HasProperty("_ColorBot"));
+    const Material* skybox = RenderSettings::skybox.get();
+    const bool gradient = sky && camera && camera->clearFlags == Camera::ClearFlags::Skybox && skybox &&
+                          (skybox->HasProperty("_ColorTop") || skybox->HasProperty("_ColorBot"));
     glClearColor(background.r, background.g, background.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (!gradient)
         return;
-    const Color top = sky->GetColor("_ColorTop"), bottom = sky->GetColor("_ColorBot");
+    const Color top = skybox->GetColor("_ColorTop"), bottom = skybox->GetColor("_ColorBot");
     const Shaders::Gradient& program = shaders->gradient();
     glUseProgram(program.program);
     glUniform4f(program.top, top.r, top.g, top.b, top.a);
@@ -442,6 +499,8 @@ void Renderer::Impl::AddMesh(const MeshRenderer& renderer) {
 
 void Renderer::Impl::AddMeshPart(const Mesh& mesh, const Material* material, const Matrix4x4& model,
                                  Color color) {
+    if ((!meshes->Has(mesh) || !materials->Has(material)) && !MayMakeMore())
+        return;
     const MeshCache::Entry* entry = meshes->Get(mesh);
     if (!entry)
         return;
@@ -569,9 +628,9 @@ void Renderer::Impl::AddSkidMarks(const SkidMarks& marks) {
     }
 }
 
-void Renderer::Impl::CollectInterface() {
-    UiEventSystem::CollectDrawList(uiItems);
-    for (const UiDrawItem& item : uiItems) {
+void Renderer::Impl::CollectInterface(std::size_t first) {
+    for (std::size_t i = first; i < uiItems.size(); ++i) {
+        const UiDrawItem& item = uiItems[i];
         quadClip[0] = item.clip.xMin(), quadClip[1] = item.clip.yMin();
         quadClip[2] = item.clip.xMax(), quadClip[3] = item.clip.yMax();
         if (item.image) {
@@ -905,7 +964,8 @@ void Renderer::Impl::DrawMeshes() {
         const std::uint64_t blend = (key >> kBlendShift) & 0x1FF;
         bool programChanged = false;
         if (keywords != currentKeywords) {
-            program = UseVariant(static_cast<std::uint32_t>(keywords));
+            const auto wanted = static_cast<std::uint32_t>(keywords);
+            program = universal->Has(wanted) || MayMakeMore() ? UseVariant(wanted) : nullptr;
             currentKeywords = keywords;
             programChanged = true;
         }
@@ -1052,7 +1112,17 @@ Renderer::~Renderer() {
 }
 
 void Renderer::Render(int width, int height) {
-    impl_->Render(width, height);
+    impl_->Render(width, height, true);
+}
+
+int Renderer::SetMultisampling(int samples) {
+    impl_->frameTarget.reset();
+    if (samples <= 0)
+        return 0;
+    GLint most = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &most);
+    impl_->frameTarget = std::make_unique<FrameTarget>(samples);
+    return std::min(samples, static_cast<int>(most));
 }
 
 void Renderer::SetOverlayText(std::string_view text) {
@@ -1085,7 +1155,7 @@ bool Renderer::RenderPicture(const MeshSet& model, const PictureView& view, int 
 bool Renderer::RenderToImage(int width, int height, std::vector<std::uint8_t>& rgba) {
     if (width <= 0 || height <= 0 || !impl_->pictures->Begin(width, height))
         return false;
-    impl_->Render(width, height);
+    impl_->Render(width, height, false);
     const bool read = impl_->pictures->ResolveAndRead(rgba);
     PictureTarget::End();
     return read;

@@ -11,6 +11,7 @@
 //                and outline), then the overlay text and the notice, in one batch
 //   pictures     after the frame, the pictures of 3D models (Sprite::Picture) that the interface showed for
 //                the first time, each drawn once into an atlas cell and shown from the next frame on
+// A screen-wide opaque interface image hides what comes before it (see Render).
 // Nothing is allocated in a steady frame: per-frame lists keep their capacity.
 //
 // Needs a current GL 3.3 core or GLES 3.0 context for its whole life.
@@ -46,7 +47,19 @@ class Renderer {
     Renderer& operator=(const Renderer&) = delete;
 
     // Draws the current engine's frame into the default framebuffer, `width` x `height` pixels.
+    //
+    // An interface image that covers the whole screen opaquely (a plain rectangle, unturned, unfilled, at
+    // full alpha, such as a loading screen's backdrop) hides the world and the interface drawn before it.
+    // The renderer's first frame then draws neither, so that it is on screen at once; later frames still
+    // draw the hidden world behind the cover, but make at most a few milliseconds' worth of what it needs
+    // anew each (meshes built and uploaded, shader variants compiled; what is not ready yet is left out), so
+    // that the world is ready by the time the cover goes, with no long frame in between.
     void Render(int width, int height);
+    // Draws the frames of Render, from the second on, through an offscreen target with up to `samples`
+    // samples a pixel, resolved into the default framebuffer: the window then needs no samples of its own.
+    // The first frame goes straight into the default framebuffer. 0 (the default) never multisamples.
+    // Returns the samples the frames will have: `samples`, or fewer when the context offers fewer.
+    int SetMultisampling(int samples);
     // Lines drawn over everything at the top left; empty draws nothing.
     void SetOverlayText(std::string_view text);
     // One line on a red panel at the bottom centre, over everything, for what the player must know (progress

@@ -11,13 +11,42 @@
 namespace engine {
 namespace {
 
+// The next mip level of a square RGBA image `size` texels a side (even): each texel the rounded mean of four.
+std::vector<std::uint8_t> HalfSize(const std::vector<std::uint8_t>& level, int size) {
+    const int half = size / 2;
+    std::vector<std::uint8_t> next(static_cast<std::size_t>(half) * half * 4);
+    const auto at = [&](int x, int y, int c) {
+        return static_cast<unsigned>(level[(static_cast<std::size_t>(y) * size + x) * 4 + c]);
+    };
+    for (int y = 0; y < half; ++y)
+        for (int x = 0; x < half; ++x)
+            for (int c = 0; c < 4; ++c)
+                next[(static_cast<std::size_t>(y) * half + x) * 4 + c] =
+                    static_cast<std::uint8_t>((at(2 * x, 2 * y, c) + at(2 * x + 1, 2 * y, c) +
+                                               at(2 * x, 2 * y + 1, c) + at(2 * x + 1, 2 * y + 1, c) + 2) /
+                                              4);
+    return next;
+}
+
+// The mip chain is averaged here rather than by glGenerateMipmap: on a software driver that compiles a blit
+// program the first time, tens of milliseconds for textures of a few kilobytes.
 GLuint Upload2D(int size, const std::uint8_t* rgba) {
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    glGenerateMipmap(GL_TEXTURE_2D);
+    if ((size & (size - 1)) == 0) {
+        std::vector<std::uint8_t> level(rgba, rgba + static_cast<std::size_t>(size) * size * 4);
+        for (int mip = 1, side = size; side > 1; ++mip) {
+            level = HalfSize(level, side);
+            side /= 2;
+            glTexImage2D(GL_TEXTURE_2D, mip, GL_RGBA8, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         level.data());
+        }
+    } else {
+        glGenerateMipmap(GL_TEXTURE_2D);
+    }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);

@@ -84,6 +84,8 @@ class UniversalShader {
     // The program of that keyword set, compiled on first use; null when it does not build, with the
     // compiler's log in *error the first time (later calls neither compile again nor report).
     Program* Get(std::uint32_t keywords, std::string* error = nullptr);
+    // Whether Get has been asked for that keyword set (and so answers without compiling).
+    bool Has(std::uint32_t keywords) const { return programs_.count(Normalized(keywords)) != 0; }
     int compiledCount() const { return static_cast<int>(programs_.size()); }
 
   private:
