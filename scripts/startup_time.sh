@@ -4,7 +4,7 @@
 # RUNS times one after the other, each to its first frame, and prints, for each step of the start-up, when it
 # ended (milliseconds after the launch) and how long it took: the minimum and the median over the runs. The
 # first launch, into an empty data directory, is printed on its own line and left out of the figures (it
-# makes the store and the caches the later launches find). The game reports its steps through
+# makes the store that the later launches find). The game reports its steps through
 # BRIVO_STARTUP_TIMES (see src/app/desktop/StartupTimes.h). Arguments after -- go to the game.
 #
 #   scripts/startup_time.sh [--brivo PATH] [--runs N] [-- GAME ARGS...]
