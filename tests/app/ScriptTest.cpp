@@ -1,6 +1,7 @@
 #include "app/Script.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -134,8 +135,9 @@ INSTANTIATE_TEST_SUITE_P(
 class LoadScriptTest : public testing::Test {
   protected:
     void TearDown() override { std::filesystem::remove(path_); }
-    // One file per test: CTest may run the tests of this suite in parallel.
-    std::string path_ = testing::TempDir() + "brivo_script_" +
+    // One file per test and process: CTest runs the tests of this suite in parallel, and other runs of the
+    // suite may share the machine.
+    std::string path_ = testing::TempDir() + "brivo_script_" + std::to_string(::getpid()) + "_" +
                         testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
 };
 

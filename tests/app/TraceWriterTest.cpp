@@ -1,6 +1,7 @@
 #include "app/TraceWriter.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
@@ -39,8 +40,9 @@ class TraceWriterTest : public testing::Test {
         return lines;
     }
 
-    // One file per test: CTest may run the tests of this suite in parallel.
-    std::string path_ = testing::TempDir() + "brivo_trace_" +
+    // One file per test and process: CTest runs the tests of this suite in parallel, and other runs of the
+    // suite may share the machine.
+    std::string path_ = testing::TempDir() + "brivo_trace_" + std::to_string(::getpid()) + "_" +
                         testing::UnitTest::GetInstance()->current_test_info()->name() + ".jsonl";
     TraceWriter writer_;
 };

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "TestFolder.h"
+
 namespace engine {
 namespace {
 
@@ -150,8 +152,7 @@ TEST(FontAtlasDecodeTest, DecodesUtf8AndReplacesMalformedBytesOneAtATime) {
 }
 
 TEST(FontAtlasLoadTest, RefusesMissingAndDamagedFilesNamingThePath) {
-    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "brivo-fonts";
-    std::filesystem::create_directories(dir);
+    const std::filesystem::path dir = testfolder::FreshTestFolder("brivo-fonts");
     std::vector<char> real;
     if (std::ifstream in(kFontPath, std::ios::binary); in)
         real.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "PngFile.h"
+#include "TestFolder.h"
 
 namespace engine {
 namespace {
@@ -32,7 +33,8 @@ TEST(ScreenshotTest, FlipRowsReversesRowOrderForAnyHeight) {
 }
 
 TEST(ScreenshotTest, WritesBottomUpPixelsAsATopDownPng) {
-    const std::string path = (std::filesystem::path(::testing::TempDir()) / "brivo-shot.png").string();
+    const std::filesystem::path dir = testfolder::FreshTestFolder("brivo-shot");
+    const std::string path = (dir / "shot.png").string();
     const std::vector<std::uint8_t> bottomUp = RowsTaggedImage(4, 3);
     std::string error;
     ASSERT_TRUE(Screenshot::WritePng(path, 4, 3, bottomUp, &error)) << error;
@@ -46,7 +48,7 @@ TEST(ScreenshotTest, WritesBottomUpPixelsAsATopDownPng) {
     EXPECT_EQ(png.At(0, 0, 0), 20);
     EXPECT_EQ(png.At(3, 1, 1), 3);
     EXPECT_EQ(png.At(2, 1, 2), 7);
-    std::filesystem::remove(path);
+    std::filesystem::remove_all(dir);
 }
 
 TEST(ScreenshotTest, RefusesMismatchedSizesAndUnwritablePaths) {
