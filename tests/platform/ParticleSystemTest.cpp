@@ -162,13 +162,14 @@ TEST_F(ParticleSystemTest, SizeAndColourFollowTheirLifetimeCurves) {
     ps->colorOverLifetimeStart = Color::white();
     ps->colorOverLifetimeEnd = Color::clear();
     ps->Emit(1);
-    EXPECT_FLOAT_EQ(ps->particles()[0].size, 2);
+    EXPECT_FLOAT_EQ(ps->SizeOf(ps->particles()[0]), 2);
     Run(ps, 0.5f, 0.25f);
     const ParticleSystem::Particle& p = ps->particles()[0];
-    EXPECT_NEAR(p.size, 1, 1e-4f);
-    EXPECT_NEAR(p.color.r, 0.5f, 1e-4f);
-    EXPECT_NEAR(p.color.g, 0.25f, 1e-4f);
-    EXPECT_NEAR(p.color.a, 0.5f, 1e-4f);
+    EXPECT_NEAR(ps->SizeOf(p), 1, 1e-4f);
+    const Color colour = ps->ColorOf(p);
+    EXPECT_NEAR(colour.r, 0.5f, 1e-4f);
+    EXPECT_NEAR(colour.g, 0.25f, 1e-4f);
+    EXPECT_NEAR(colour.a, 0.5f, 1e-4f);
 }
 
 TEST_F(ParticleSystemTest, SphereEmitsAroundTheObjectMovingOutward) {

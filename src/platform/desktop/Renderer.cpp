@@ -589,9 +589,10 @@ void Renderer::Impl::AddParticles(const ParticleSystem& system) {
     const bool stretched = system.stretch > 0;
     for (const ParticleSystem::Particle& p : system.particles()) {
         const Vector3 centre = toWorld.MultiplyPoint(p.position);
-        const float half = p.size * 0.5f;
+        const float diameter = system.SizeOf(p);
+        const float half = diameter * 0.5f;
         Vector3 right = cameraRight * half, up = cameraUp * half;
-        Vector2 size{p.size, p.size};
+        Vector2 size{diameter, diameter};
         if (stretched) {
             // Along the motion as the camera sees it, longer the faster the particle goes.
             const Vector3 v = toWorld.MultiplyVector(p.velocity);
@@ -602,12 +603,12 @@ void Renderer::Impl::AddParticles(const ParticleSystem& system) {
                 const float length = half + speed * system.stretch * 0.5f;
                 up = (cameraRight * d.x + cameraUp * d.y) * length;
                 right = (cameraRight * d.y - cameraUp * d.x) * half;
-                size = {p.size, length * 2};
+                size = {diameter, length * 2};
             }
         }
         const Vector3 corner[4] = {centre - right - up, centre + right - up, centre + right + up,
                                    centre - right + up};
-        AddQuad(corner, Multiply(p.color, tint), size, style);
+        AddQuad(corner, Multiply(system.ColorOf(p), tint), size, style);
     }
 }
 

@@ -101,8 +101,6 @@ void ParticleSystem::EmitOne() {
     p.lifetime = std::max(1e-3f, random_.Range(startLifetimeMin, startLifetimeMax));
     p.startSize = random_.Range(startSizeMin, startSizeMax);
     p.startColor = Color::Lerp(startColor, startColorAlt, random_.value());
-    p.size = p.startSize * sizeOverLifetimeStart;
-    p.color = Multiply(p.startColor, colorOverLifetimeStart);
 }
 
 void ParticleSystem::Simulate(float dt) {
@@ -121,9 +119,6 @@ void ParticleSystem::Simulate(float dt) {
         }
         p.velocity += gravity * dt;
         p.position += p.velocity * dt;
-        float t = p.age / p.lifetime;
-        p.size = p.startSize * Mathf::Lerp(sizeOverLifetimeStart, sizeOverLifetimeEnd, t);
-        p.color = Multiply(p.startColor, Color::Lerp(colorOverLifetimeStart, colorOverLifetimeEnd, t));
         ++i;
     }
 
@@ -151,6 +146,15 @@ void ParticleSystem::Simulate(float dt) {
     }
     if (!emitting_ && count_ == 0)
         playing_ = false;
+}
+
+float ParticleSystem::SizeOf(const Particle& p) const {
+    return p.startSize * Mathf::Lerp(sizeOverLifetimeStart, sizeOverLifetimeEnd, p.age / p.lifetime);
+}
+
+Color ParticleSystem::ColorOf(const Particle& p) const {
+    return Multiply(p.startColor,
+                    Color::Lerp(colorOverLifetimeStart, colorOverLifetimeEnd, p.age / p.lifetime));
 }
 
 Matrix4x4 ParticleSystem::particleToWorld() const {

@@ -44,8 +44,6 @@ class ParticleSystem final : public Behaviour {
     struct Particle {
         Vector3 position;  // world space, or the object's local space when not simulateInWorldSpace
         Vector3 velocity;
-        Color color;     // current colour
-        float size = 0;  // current diameter in world units
         float startSize = 0;
         Color startColor;
         float age = 0;
@@ -105,6 +103,10 @@ class ParticleSystem final : public Behaviour {
     int particleCount() const { return count_; }
     int maxParticles() const { return static_cast<int>(pool_.size()); }
     std::span<const Particle> particles() const { return {pool_.data(), static_cast<std::size_t>(count_)}; }
+    // A particle's diameter in world units and its colour at its age, worked out when they are drawn rather
+    // than every step: nothing else reads them.
+    float SizeOf(const Particle& p) const;
+    Color ColorOf(const Particle& p) const;
     // Maps particle positions to the world: identity when simulating in world space, else the object's
     // local-to-world matrix.
     Matrix4x4 particleToWorld() const;
