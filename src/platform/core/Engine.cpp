@@ -207,7 +207,7 @@ struct Placement {
 // axis of a mirrored basis describes the same volume with a proper rotation, which comes from the basis; an
 // unmirrored one keeps the transform's own rotation.
 Placement PlacementOf(const Collider& c) {
-    const Matrix4x4 m = c.transform()->localToWorldMatrix();
+    const Matrix4x4& m = c.transform()->worldMatrix();
     const Vector3 x{m(0, 0), m(1, 0), m(2, 0)}, y{m(0, 1), m(1, 1), m(2, 1)}, z{m(0, 2), m(1, 2), m(2, 2)};
     Placement p{m.MultiplyPoint(c.center()),
                 c.transform()->rotation(),
@@ -265,7 +265,7 @@ void Engine::PlaceCollider(Collider& c, bool reshaped) {
         return;
     // The body's basis must be a turn and a scale per axis, so that its columns bound how far it moves a
     // point, and the shape's centre goes into the body's units by the transposed basis.
-    const Matrix4x4 m = c.body_->localToWorldMatrix();
+    const Matrix4x4& m = c.body_->worldMatrix();
     const Vector3 x = Column(m, 0), y = Column(m, 1), z = Column(m, 2);
     const float xx = x.sqrMagnitude(), yy = y.sqrMagnitude(), zz = z.sqrMagnitude();
     constexpr float kSkew = 1e-4f, kDegenerate = 1e-10f;
@@ -292,7 +292,7 @@ bool Engine::DeferPlacement(Collider& c) {
     if (!c.deferrable_ || c.layer_ != c.gameObject()->layer() ||
         ChainStamp(c.transform(), c.body_) != c.chainStamp_)
         return false;
-    const Matrix4x4 m = c.body_->localToWorldMatrix();
+    const Matrix4x4& m = c.body_->worldMatrix();
     float change = 0;
     for (int row = 0; row < 3; ++row)
         for (int col = 0; col < 3; ++col) {

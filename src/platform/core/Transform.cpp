@@ -29,9 +29,7 @@ void Transform::InvalidateWorld() {
 
 // The world matrix is the product of the local placements level by level, which stays right under a
 // non-uniformly scaled ancestor with a turned object in between.
-void Transform::UpdateWorld() const {
-    if (worldValid_)
-        return;
+void Transform::WorkOutWorld() const {
     const Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
     if (parent_) {
         parent_->UpdateWorld();
@@ -46,16 +44,6 @@ void Transform::UpdateWorld() const {
     worldValid_ = true;
     static std::uint64_t versions = 0;
     worldVersion_ = ++versions;
-}
-
-Vector3 Transform::position() const {
-    UpdateWorld();
-    return {world_(0, 3), world_(1, 3), world_(2, 3)};
-}
-
-Quaternion Transform::rotation() const {
-    UpdateWorld();
-    return worldRotation_;
 }
 
 Vector3 Transform::lossyScale() const {
@@ -73,11 +61,6 @@ Vector3 Transform::InverseTransformPoint(Vector3 world) const {
     p = Quaternion::Inverse(localRotation_) * (p - localPosition_);
     Vector3 s = localScale_;
     return {s.x != 0 ? p.x / s.x : 0.0f, s.y != 0 ? p.y / s.y : 0.0f, s.z != 0 ? p.z / s.z : 0.0f};
-}
-
-Matrix4x4 Transform::localToWorldMatrix() const {
-    UpdateWorld();
-    return world_;
 }
 
 void Transform::SetPosition(Vector3 world) {

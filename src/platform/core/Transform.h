@@ -41,8 +41,15 @@ class Transform {
         Invalidate();
     }
 
-    Vector3 position() const;
-    Quaternion rotation() const;
+    // The world values are read inline: most reads find them cached.
+    Vector3 position() const {
+        UpdateWorld();
+        return {world_(0, 3), world_(1, 3), world_(2, 3)};
+    }
+    Quaternion rotation() const {
+        UpdateWorld();
+        return worldRotation_;
+    }
     // Product of the local scales up the hierarchy (exact without rotated non-uniform parents).
     Vector3 lossyScale() const;
     Vector3 eulerAngles() const { return rotation().eulerAngles(); }
@@ -59,7 +66,12 @@ class Transform {
     Vector3 InverseTransformPoint(Vector3 world) const;
     Vector3 TransformDirection(Vector3 local) const { return rotation() * local; }
     Vector3 InverseTransformDirection(Vector3 world) const { return Quaternion::Inverse(rotation()) * world; }
-    Matrix4x4 localToWorldMatrix() const;
+    Matrix4x4 localToWorldMatrix() const { return worldMatrix(); }
+    // The same, without a copy; valid until this transform or one up its chain changes.
+    const Matrix4x4& worldMatrix() const {
+        UpdateWorld();
+        return world_;
+    }
     // Changes whenever the world placement is worked out anew, so a caller can tell that nothing moved.
     std::uint64_t worldVersion() const {
         UpdateWorld();
@@ -96,7 +108,11 @@ class Transform {
     // follows a change of a local value; InvalidateWorld, one up the chain.
     void Invalidate();
     void InvalidateWorld();
-    void UpdateWorld() const;
+    void UpdateWorld() const {
+        if (!worldValid_)
+            WorkOutWorld();
+    }
+    void WorkOutWorld() const;
 
     GameObject* gameObject_;
     Transform* parent_ = nullptr;
