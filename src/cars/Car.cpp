@@ -388,6 +388,13 @@ void Car::StepToQueue(float rt) {
     }
 }
 
+// A wheel's world position from its parent's world matrix: the same value as its own world position, without
+// working out (and keeping) the whole world placement of every wheel of every moving car each frame.
+Vector3 Car::WheelPosition(const engine::Transform& wheel) {
+    const engine::Transform* parent = wheel.parent();
+    return parent ? parent->worldMatrix().MultiplyPoint(wheel.localPosition()) : wheel.position();
+}
+
 void Car::LaySkidmarks(float dt) {
     if (!showSkidmarks || !enabledBody)
         return;
@@ -396,8 +403,8 @@ void Car::LaySkidmarks(float dt) {
                                        ? enabledBody->wheelsTrans.size()
                                        : skidmarksID.size();
         for (std::size_t i = 0; i < wheels; ++i)
-            skidmarksID[i] = skidMarks->AddSkidMark(enabledBody->wheelsTrans[i]->position(), Vector3::up(),
-                                                    skidmarkIntensity, skidmarksID[i]);
+            skidmarksID[i] = skidMarks->AddSkidMark(WheelPosition(*enabledBody->wheelsTrans[i]),
+                                                    Vector3::up(), skidmarkIntensity, skidmarksID[i]);
     }
     if (skidmarkIntensity < 1)
         skidmarkIntensity += kSkidmarkGrowth * dt;

@@ -120,6 +120,7 @@ class Car : public engine::Behaviour {
     void StepForwardToExit(float dt);
     void StepToQueue(float rt);
     void LaySkidmarks(float dt);
+    static engine::Vector3 WheelPosition(const engine::Transform& wheel);
     void Park();
     engine::Routine LerpToTransformCor(engine::Transform* t, int chunkID);
     // The live train whose volume `collider` is, or null.
