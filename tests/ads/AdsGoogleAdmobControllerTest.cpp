@@ -99,9 +99,13 @@ TEST_F(AdsGoogleAdmobControllerTest, RequestsFindingAVideoLoadedDoNothingAndASho
     Network(AdNetwork::A).fill = 0;
     Make();
     EXPECT_FALSE(adapter->OnShowAdRewardedGoogleAdmob()) << "nothing loaded: a request instead";
-    ASSERT_TRUE(Await([this] { return story.Count(Action::failed, AdNetwork::A, AdKind::rewarded) == 1; }));
+    // The failure is told on network A's thread; the ad event and the log line each reach the main thread
+    // through its dispatcher.
+    ASSERT_TRUE(Await([this] {
+        return story.Count(Action::failed, AdNetwork::A, AdKind::rewarded) == 1 &&
+               Infos("HandleRewardBasedVideoFailedToLoad event received with message: No fill") == 1;
+    }));
     EXPECT_EQ(Infos("OnRequestAdRewardedGoogleAdmob Id :unit-rewarded"), 1);
-    EXPECT_EQ(Infos("HandleRewardBasedVideoFailedToLoad event received with message: No fill"), 1);
 
     server.reset();
     Network(AdNetwork::A).fill = 100;
