@@ -279,6 +279,7 @@ void Engine::PlaceCollider(Collider& c, bool reshaped) {
                      Vector3::Dot(z, offset) / zz};
     c.bodyReach_ = ReachOf(c.shape(), p.scale) / std::sqrt(std::min({xx, yy, zz}));
     c.bodyMatrix_ = m;
+    c.bodyVersion_ = c.body_->worldVersion();
     c.chainStamp_ = ChainStamp(c.transform(), c.body_);
     c.deferrable_ = true;
 }
@@ -292,23 +293,33 @@ bool Engine::DeferPlacement(Collider& c) {
     if (!c.deferrable_ || c.layer_ != c.gameObject()->layer() ||
         ChainStamp(c.transform(), c.body_) != c.chainStamp_)
         return false;
-    const Matrix4x4& m = c.body_->worldMatrix();
-    float change = 0;
-    for (int row = 0; row < 3; ++row)
-        for (int col = 0; col < 3; ++col) {
-            const float d = m(row, col) - c.bodyMatrix_(row, col);
-            change += d * d;
-        }
-    const Vector3 moved = Column(m, 3) - Column(c.bodyMatrix_, 3);
-    if (change == 0 && moved == Vector3::zero())
+    // World versions are never reused, so two of them name two world matrices of the body exactly.
+    const std::uint64_t now = c.body_->worldVersion();
+    BodyMotion& b = bodyMotion_;
+    if (b.body != c.body_ || b.from != c.bodyVersion_ || b.to != now) {
+        const Matrix4x4& m = c.body_->worldMatrix();
+        float change = 0;
+        for (int row = 0; row < 3; ++row)
+            for (int col = 0; col < 3; ++col) {
+                const float d = m(row, col) - c.bodyMatrix_(row, col);
+                change += d * d;
+            }
+        b = {c.body_,
+             c.bodyVersion_,
+             now,
+             change,
+             Column(m, 3),
+             Column(m, 3) - Column(c.bodyMatrix_, 3),
+             Column(m, 0) - Column(c.bodyMatrix_, 0),
+             Column(m, 1) - Column(c.bodyMatrix_, 1),
+             Column(m, 2) - Column(c.bodyMatrix_, 2)};
+    }
+    if (b.change == 0 && b.moved == Vector3::zero())
         return !c.deferred_ || physics_->Defer(c.bodyId_, {}, kDeferSlack);
-    const Vector3 shift = moved + (Column(m, 0) - Column(c.bodyMatrix_, 0)) * c.bodyCentre_.x +
-                          (Column(m, 1) - Column(c.bodyMatrix_, 1)) * c.bodyCentre_.y +
-                          (Column(m, 2) - Column(c.bodyMatrix_, 2)) * c.bodyCentre_.z;
-    const Vector3 at = Column(m, 3);
+    const Vector3 shift = b.moved + b.x * c.bodyCentre_.x + b.y * c.bodyCentre_.y + b.z * c.bodyCentre_.z;
     const float extent =
-        std::max({std::fabs(at.x), std::fabs(at.y), std::fabs(at.z)}) + c.bodyCentre_.magnitude();
-    const float spread = std::sqrt(change) * c.bodyReach_ + kDeferSlack + kDeferSlackPerUnit * extent;
+        std::max({std::fabs(b.at.x), std::fabs(b.at.y), std::fabs(b.at.z)}) + c.bodyCentre_.magnitude();
+    const float spread = std::sqrt(b.change) * c.bodyReach_ + kDeferSlack + kDeferSlackPerUnit * extent;
     c.deferred_ = physics_->Defer(c.bodyId_, shift, spread);
     return c.deferred_;
 }

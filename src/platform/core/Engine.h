@@ -190,6 +190,15 @@ class Engine {
     std::vector<Collider*> colliders_;
     std::vector<Collider*> touchedColliders_;
     std::vector<Collider*> touchingScratch_;
+    // How a rigid body moved between two of its world placements, kept for the next collider of the same
+    // body that was placed with it: a train holder's pieces are looked at one after another.
+    struct BodyMotion {
+        const Transform* body = nullptr;
+        std::uint64_t from = 0, to = 0;  // the body's world versions
+        float change = 0;                // squared change of its basis
+        Vector3 at, moved, x, y, z;      // its origin now; the change of its origin and of each axis
+    };
+    BodyMotion bodyMotion_;
     // Weak: a destroy callback may ask to destroy what an earlier destroy of the same round takes with it.
     std::vector<Ref<GameObject>> destroyQueue_;
     std::vector<Ref<Component>> destroyComponentQueue_;

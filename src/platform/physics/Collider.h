@@ -68,6 +68,7 @@ class Collider : public Component {
     bool deferred_ = false;  // the physics world holds an earlier placement
     std::uint64_t chainStamp_ = 0;
     Matrix4x4 bodyMatrix_{};
+    std::uint64_t bodyVersion_ = 0;  // the body's world version of bodyMatrix_
     Vector3 bodyCentre_{};
     float bodyReach_ = 0;
 };
