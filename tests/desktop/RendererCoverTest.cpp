@@ -1,5 +1,6 @@
 // What the desktop renderer leaves out when an interface image covers the whole screen opaquely (a loading
-// screen's backdrop), and its multisampled frames, on a real GL context (Xvfb's software driver).
+// screen's backdrop), its multisampled frames, and a renderer made in steps with its programs built on
+// another thread, on a real GL context (Xvfb's software driver).
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "VirtualDisplay.h"
@@ -16,6 +18,8 @@
 #include "platform/core/GameObject.h"
 #include "platform/desktop/Renderer.h"
 #include "platform/render/Camera.h"
+#include "platform/render/FontMetrics.h"
+#include "platform/render/GraphicsDevice.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
@@ -23,6 +27,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
 
 namespace desktop_test {
 namespace {
@@ -202,6 +207,48 @@ TEST_F(RendererCover, FramesAfterTheFirstAreMultisampled) {
     // The black ground, the red box and the white square over them.
     EXPECT_EQ(shades(), 3u) << "the first frame goes straight into the window";
     EXPECT_GT(shades(), 3u) << "the second is resolved from samples";
+}
+
+TEST_F(RendererCover, ARendererMadeInStepsTellsTheGameEarlyAndDrawsTextInTheFontTakenWhileItBuilt) {
+    auto* text = engine::GameObject::Create("Label", canvas->transform())->AddComponent<engine::Text>();
+    text->GetComponent<engine::RectTransform>()->size = {kSize, kSize};
+    text->text = "WW";
+    text->fontSize = 60;
+    text->color = engine::Color(0, 1, 0);
+    e.simulatedClock()->Advance(1.0 / 60);
+    e.Frame();
+
+    auto renderer = engine::Renderer::Prepare(window.gles());
+    EXPECT_EQ(engine::GraphicsDevice::tier(), engine::GraphicsDevice::Tier::Software)
+        << "the tier is known before the programs: " << engine::GraphicsDevice::description();
+    EXPECT_FALSE(engine::FontMetrics::HasProvider());
+    ASSERT_TRUE(window.UseContext(false));
+    bool built = false;
+    std::string error;
+    std::thread builder([&] {
+        built = window.UseContext(true) && renderer->Build(&error);
+        window.UseContext(false);
+    });
+    renderer->LoadFont(engine::Renderer::DefaultFontPath());
+    builder.join();
+    ASSERT_TRUE(built) << error;
+    ASSERT_TRUE(window.UseContext(true));
+    if (!renderer->hasFont())
+        GTEST_SKIP() << "no system font";
+    EXPECT_GT(engine::FontMetrics::TextAdvance("WW", 60, false),
+              engine::FontMetrics::TextAdvance("ii", 60, false));
+    EXPECT_GT(engine::FontMetrics::TextAdvance("ii", 60, false), 0);
+
+    renderer->Render(kSize, kSize);
+    const std::vector<std::uint8_t> rgba = Pixels(*renderer);
+    int green = 0;
+    for (std::size_t i = 0; i < rgba.size(); i += 4)
+        green += rgba[i + 1] > 128 && rgba[i] < 100;
+    EXPECT_GT(green, 50) << "the text is drawn with the font's atlas";
+
+    renderer.reset();
+    EXPECT_EQ(engine::GraphicsDevice::tier(), engine::GraphicsDevice::Tier::None);
+    EXPECT_FALSE(engine::FontMetrics::HasProvider());
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -133,7 +134,9 @@ class DesktopLoop {
           pacer_(window.vsync()),
           screenshots_(session.options().screenshots) {}
 
-    void Run() {
+    // Runs frames until the game, the player or a signal ends them. `beforeFirstRender` runs once, after
+    // the first frame's step; false from it ends the loop before anything is drawn.
+    void Run(const std::function<bool()>& beforeFirstRender) {
         using Clock = std::chrono::steady_clock;
         UpdateScreenSize();
         Clock::time_point last = Clock::now();
@@ -143,8 +146,12 @@ class DesktopLoop {
                 break;
             if (!session_.Step())
                 break;
-            if (firstFrame_)
+            if (firstStep_) {
                 StartupTimes::Mark("frame");
+                firstStep_ = false;
+                if (!beforeFirstRender())
+                    break;
+            }
             if (!paused_) {
                 renderer_.Render(screen_.pixelWidth, screen_.pixelHeight);
                 if (firstFrame_)
@@ -316,6 +323,8 @@ class DesktopLoop {
     bool overlay_ = false;
     bool noticeShown_ = false;
     bool paused_ = false;
+    // The first frame stepped, and the first frame on screen.
+    bool firstStep_ = true;
     bool firstFrame_ = true;
 };
 
@@ -349,19 +358,37 @@ int RunDesktop(GameSession& session, const std::function<bool()>& init) {
         std::cerr << "brivo: " << error << "\n";
         return kNoDesktopExitCode;
     }
-    std::unique_ptr<engine::Renderer> renderer = engine::Renderer::Create(window.gles(), FontPath(), &error);
-    if (!renderer) {
-        std::cerr << "brivo: " << error << "\n";
-        return kNoDesktopExitCode;
-    }
+    // What the game's first frame may ask of the renderer (the device's tier, the font's advances) is told
+    // here; the renderer's programs are built meanwhile on a worker, which holds the GL context until the
+    // first frame is to be drawn.
+    std::unique_ptr<engine::Renderer> renderer = engine::Renderer::Prepare(window.gles());
     const int samples = renderer->SetMultisampling(kSamples);
+    window.UseContext(false);
+    bool built = false;
+    std::thread builder([&] {
+        built = window.UseContext(true) && renderer->Build(&error);
+        window.UseContext(false);
+        StartupTimes::Mark("renderer");
+    });
+    std::optional<bool> ready;
+    const auto builderDone = [&] {
+        if (!ready) {
+            builder.join();
+            ready = window.UseContext(true) && built;
+        }
+        return *ready;
+    };
+    renderer->LoadFont(FontPath());
     engine::Log::Info("[Desktop] " + window.Describe(samples) + (window.vsync() ? ", vsync" : ", no vsync"));
-    StartupTimes::Mark("renderer");
     DesktopBackends backends;
     StartupTimes::Mark("backends");
     // The window and the GPU programs can take seconds on a software driver; play starts with the loop.
     session.engine().RestartRealTime();
-    DesktopLoop(session, window, *renderer).Run();
+    DesktopLoop(session, window, *renderer).Run(builderDone);
+    if (!builderDone()) {
+        std::cerr << "brivo: " << (error.empty() ? "the GL context cannot be moved" : error) << "\n";
+        return kNoDesktopExitCode;
+    }
 #if defined(__SANITIZE_ADDRESS__)
     // The leak check runs now, once, rather than at exit: closing the display unloads the GL driver, whose
     // caches then look lost, and SDL leaves libdbus's shared state for the program to free.

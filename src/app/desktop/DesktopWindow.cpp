@@ -93,6 +93,10 @@ bool DesktopWindow::Open(const char* title, int width, int height, std::string& 
     return false;
 }
 
+bool DesktopWindow::UseContext(bool use) {
+    return SDL_GL_MakeCurrent(use ? window_ : nullptr, use ? context_ : nullptr) == 0;
+}
+
 void DesktopWindow::Swap() {
     SDL_GL_SwapWindow(window_);
 }

@@ -23,6 +23,9 @@ class DesktopWindow {
     // Sizes in SDL's points. False with one line naming the reason in `error`.
     bool Open(const char* title, int width, int height, std::string& error);
     void Swap();
+    // Makes the window's GL context current on the calling thread (false when it cannot), or on none: a
+    // context is current on one thread at a time.
+    bool UseContext(bool use);
 
     // The window size in points and the drawable size in pixels, as of now.
     ScreenGeometry geometry() const;

@@ -9,6 +9,7 @@
 #include <future>
 #include <iterator>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 namespace engine {
@@ -18,6 +19,9 @@ constexpr char32_t kReplacement = 0xFFFD;
 constexpr int kAtlasWidth = 1024;
 
 // Codepoints baked into the atlas, as inclusive ranges.
+// Threads at most that make the glyphs' distance fields.
+constexpr std::size_t kBakeThreads = 4;
+
 constexpr std::pair<char32_t, char32_t> kRanges[] = {
     {0x20, 0x7E},     {0xA0, 0xFF},     {0x2013, 0x2014}, {0x2018, 0x201D}, {0x2022, 0x2022},
     {0x2026, 0x2026}, {0x20AC, 0x20AC}, {0x2190, 0x2193}, {0x2605, 0x2606}, {0x2713, 0x2713},
@@ -168,6 +172,7 @@ std::unique_ptr<FontAtlas> FontAtlas::Bake(const std::string& path, std::string*
         int w = 0, h = 0, x = 0, y = 0;
     };
     std::vector<Bitmap> bitmaps;
+    std::vector<int> indices;
     for (auto [first, last] : kRanges) {
         for (char32_t cp = first; cp <= last; ++cp) {
             const int index = stbtt_FindGlyphIndex(&font, static_cast<int>(cp));
@@ -178,8 +183,17 @@ std::unique_ptr<FontAtlas> FontAtlas::Bake(const std::string& path, std::string*
             stbtt_GetGlyphHMetrics(&font, index, &advance, &bearing);
             b.glyph.codepoint = cp;
             b.glyph.advance = static_cast<float>(advance) * scale;
+            bitmaps.push_back(b);
+            indices.push_back(index);
+        }
+    }
+    // The distance fields are most of the bake; each glyph's is its own (stb reads the font and nothing
+    // else), so they are shared out among a few threads: a start-up waits for the atlas.
+    const auto distanceFields = [&](std::size_t first, std::size_t step) {
+        for (std::size_t i = first; i < bitmaps.size(); i += step) {
+            Bitmap& b = bitmaps[i];
             int xoff = 0, yoff = 0;
-            b.sdf = stbtt_GetGlyphSDF(&font, scale, index, kPadding, 128, 128.0f / kPadding, &b.w, &b.h,
+            b.sdf = stbtt_GetGlyphSDF(&font, scale, indices[i], kPadding, 128, 128.0f / kPadding, &b.w, &b.h,
                                       &xoff, &yoff);
             if (b.sdf) {
                 // stb gives the bitmap's top-left corner with y down from the baseline.
@@ -188,9 +202,15 @@ std::unique_ptr<FontAtlas> FontAtlas::Bake(const std::string& path, std::string*
                 b.glyph.y1 = static_cast<float>(-yoff);
                 b.glyph.y0 = static_cast<float>(-yoff - b.h);
             }
-            bitmaps.push_back(b);
         }
-    }
+    };
+    const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kBakeThreads);
+    std::vector<std::thread> helpers;
+    for (std::size_t t = 1; t < threads; ++t)
+        helpers.emplace_back(distanceFields, t, threads);
+    distanceFields(0, threads);
+    for (std::thread& helper : helpers)
+        helper.join();
 
     // Shelf packing, tallest first so that shelves waste little height.
     std::vector<Bitmap*> order;

@@ -192,6 +192,8 @@ struct Renderer::Impl {
     std::chrono::steady_clock::time_point budgetEnd;
     GLuint instanceBuffer = 0, shapeArray = 0, shapeBuffer = 0, quadIndexBuffer = 0, emptyArray = 0;
     GLuint fontTexture = 0;
+    // The font's atlas is in fontTexture (it holds one blank texel before).
+    bool fontUploaded = false;
     int quadIndexCapacity = 0;
     // Bytes the instance and shape buffers hold; they only grow, so that a frame never makes the driver
     // find new storage.
@@ -223,7 +225,7 @@ struct Renderer::Impl {
     Vector3 cameraPosition, cameraRight, cameraUp;
 
     ~Impl();
-    bool Init(const std::string& fontPath, std::string* error);
+    bool Init(std::string* error);
     void LoadFont(const std::string& fontPath);
     void Render(int width, int height, bool toWindow);
     // The index of the last interface item that hides everything before it, or uiItems.size().
@@ -280,7 +282,7 @@ Renderer::Impl::~Impl() {
         glDeleteTextures(1, &fontTexture);
 }
 
-bool Renderer::Impl::Init(const std::string& fontPath, std::string* error) {
+bool Renderer::Impl::Init(std::string* error) {
     shaders = Shaders::Create(gles, error);
     if (!shaders)
         return false;
@@ -312,7 +314,6 @@ bool Renderer::Impl::Init(const std::string& fontPath, std::string* error) {
     attribute(Shaders::kShapeClip, 4, GL_FLOAT, false, offsetof(ShapeVertex, clip));
     glBindVertexArray(0);
 
-    LoadFont(fontPath);
     // Room for a busy frame from the start, so that play never grows a list: level 30 draws about a
     // thousand instances and as many quads.
     meshItems.reserve(kReservedInstances);
@@ -334,8 +335,7 @@ bool Renderer::Impl::Init(const std::string& fontPath, std::string* error) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     // Without a font the sampler still needs a texture; one blank texel draws nothing.
     const std::uint8_t blank = 0;
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font ? font->width() : 1, font ? font->height() : 1, 0, GL_RED,
-                 GL_UNSIGNED_BYTE, font ? font->pixels().data() : &blank);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 1, 1, 0, GL_RED, GL_UNSIGNED_BYTE, &blank);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -1066,6 +1066,13 @@ void Renderer::Impl::DrawShapes(int firstQuad, int quadCount, const Matrix4x4& m
     glUniform1i(program.pictures, 1);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, fontTexture);
+    if (font && !fontUploaded) {
+        // The font may come after the programs (LoadFont needs no context); its atlas goes up once, here.
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font->width(), font->height(), 0, GL_RED, GL_UNSIGNED_BYTE,
+                     font->pixels().data());
+        fontUploaded = true;
+    }
     glUniform1i(program.font, 0);
     glBindVertexArray(shapeArray);
     glDisable(GL_CULL_FACE);
@@ -1085,14 +1092,29 @@ void Renderer::Impl::DrawShapes(int firstQuad, int quadCount, const Matrix4x4& m
 }
 
 std::unique_ptr<Renderer> Renderer::Create(bool gles, const std::string& fontPath, std::string* error) {
+    std::unique_ptr<Renderer> renderer = Prepare(gles);
+    if (!renderer->Build(error))
+        return nullptr;
+    renderer->LoadFont(fontPath);
+    return renderer;
+}
+
+std::unique_ptr<Renderer> Renderer::Prepare(bool gles) {
     auto impl = std::make_unique<Impl>();
     impl->gles = gles;
-    if (!impl->Init(fontPath, error))
-        return nullptr;
     const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     const std::string renderer = name ? name : "";
     GraphicsDevice::Set(GraphicsDevice::TierOf(renderer, gles), renderer);
-    if (const FontAtlas* font = impl->font.get()) {
+    return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
+}
+
+bool Renderer::Build(std::string* error) {
+    return impl_->Init(error);
+}
+
+void Renderer::LoadFont(const std::string& fontPath) {
+    impl_->LoadFont(fontPath);
+    if (const FontAtlas* font = impl_->font.get()) {
         // Bold draws each glyph a little fatter, not wider apart, so the style changes no advance.
         FontMetrics::SetProvider([font](char32_t c, int fontSize, bool, float& advance) {
             const FontAtlas::Glyph& glyph = font->Find(c);
@@ -1103,7 +1125,6 @@ std::unique_ptr<Renderer> Renderer::Create(bool gles, const std::string& fontPat
             return true;
         });
     }
-    return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
 }
 
 Renderer::Renderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}

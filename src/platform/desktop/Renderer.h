@@ -38,10 +38,18 @@ class Renderer {
         int shaderVariants = 0;
     };
 
-    // Null with the reason in *error when the GPU programs cannot be built. Reports the context's tier to
-    // GraphicsDevice (and no device again when the renderer goes). A font that cannot be loaded is
-    // logged with its path (the system font is tried next) and leaves texts undrawn; it never fails here.
+    // Null with the reason in *error when the GPU programs cannot be built: Prepare, Build and LoadFont.
     static std::unique_ptr<Renderer> Create(bool gles, const std::string& fontPath, std::string* error);
+    // The three steps of Create, for a front end that overlaps them with its own start. Prepare reports
+    // the current context's tier to GraphicsDevice (and no device again when the renderer goes). Build
+    // makes the GPU programs and buffers, false with the reason in *error when they cannot be built; it
+    // logs nothing and touches no engine state, so it may run on another thread with the context while
+    // the game steps. LoadFont takes the font and reports its advances to FontMetrics (no font again when
+    // the renderer goes) without GL calls; a font that cannot be loaded is logged with its path (the
+    // system font is tried next) and leaves texts undrawn. Both come before the first frame is drawn.
+    static std::unique_ptr<Renderer> Prepare(bool gles);
+    bool Build(std::string* error);
+    void LoadFont(const std::string& fontPath);
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
