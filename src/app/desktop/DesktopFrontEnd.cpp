@@ -73,15 +73,22 @@ struct StopSignals {
     }
 };
 
+// What opening the sound device ahead of time found: it is opened beside the window's creation.
+struct OpenedAudio {
+    std::unique_ptr<engine::OpenALAudioBackend> backend;
+    std::string error;
+};
+
 // The desktop's sound, haptics and link backends, for the life of the loop. They go before the window, which
 // shuts SDL down.
 struct DesktopBackends {
-    DesktopBackends() {
-        std::string error;
-        if (auto audio = engine::OpenALAudioBackend::Create(&error))
-            engine::AudioSystem::SetBackend(std::move(audio));
-        else
-            engine::Log::Info("audio: no device (" + error + "), the game runs silent");
+    explicit DesktopBackends(OpenedAudio audio) {
+        if (audio.backend) {
+            engine::Log::Info("[Audio] OpenAL output: " + audio.backend->device());
+            engine::AudioSystem::SetBackend(std::move(audio.backend));
+        } else {
+            engine::Log::Info("audio: no device (" + audio.error + "), the game runs silent");
+        }
         engine::Haptics::SetBackend(std::make_unique<engine::SdlHapticsBackend>());
         engine::OperatingSystem::SetBackend(std::make_unique<engine::SdlOsBackend>());
     }
@@ -342,11 +349,15 @@ int RunDesktop(GameSession& session, const std::function<bool()>& init) {
     // The game's start and the window's overlap: a software GL driver takes tens of milliseconds to load.
     // The worker is the engine's main thread while it runs (nothing else touches the engine meanwhile: the
     // window is SDL's and the driver's), so that what the game's start logs and reports goes where it would
-    // on this thread; this thread takes the engine back once it is done.
+    // on this thread; this thread takes the engine back once it is done. The worker opens the sound device
+    // too; the game is given it later, in its place among the backends.
     bool initialised = false;
+    OpenedAudio audio;
     std::thread starter([&] {
         engine::MainThread::Claim();
         initialised = init();
+        if (initialised)
+            audio.backend = engine::OpenALAudioBackend::Open(&audio.error);
     });
     const bool opened = window.Open("Brivo", options.width, options.height, error);
     starter.join();
@@ -380,7 +391,7 @@ int RunDesktop(GameSession& session, const std::function<bool()>& init) {
     };
     renderer->LoadFont(FontPath());
     engine::Log::Info("[Desktop] " + window.Describe(samples) + (window.vsync() ? ", vsync" : ", no vsync"));
-    DesktopBackends backends;
+    DesktopBackends backends(std::move(audio));
     StartupTimes::Mark("backends");
     // The window and the GPU programs can take seconds on a software driver; play starts with the loop.
     session.engine().RestartRealTime();

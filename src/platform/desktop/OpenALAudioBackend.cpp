@@ -21,6 +21,7 @@
 namespace engine {
 
 struct OpenALAudioBackend::Impl {
+    std::string deviceName;
     struct Source {
         ALuint name = 0;
         ALuint buffer = 0;  // bound to the source; 0 before the first play
@@ -92,6 +93,17 @@ struct OpenALAudioBackend::Impl {
 };
 
 std::unique_ptr<OpenALAudioBackend> OpenALAudioBackend::Create(std::string* error) {
+    std::unique_ptr<OpenALAudioBackend> backend = Open(error);
+    if (backend)
+        Log::Info("[Audio] OpenAL output: " + backend->device());
+    return backend;
+}
+
+const std::string& OpenALAudioBackend::device() const {
+    return impl_->deviceName;
+}
+
+std::unique_ptr<OpenALAudioBackend> OpenALAudioBackend::Open(std::string* error) {
     auto fail = [error](std::string reason) {
         if (error)
             *error = std::move(reason);
@@ -117,7 +129,7 @@ std::unique_ptr<OpenALAudioBackend> OpenALAudioBackend::Create(std::string* erro
     impl->context = context;
     impl->canDetectDisconnect = alcIsExtensionPresent(device, "ALC_EXT_disconnect") == ALC_TRUE;
     const ALCchar* name = alcGetString(device, ALC_DEVICE_SPECIFIER);
-    Log::Info(std::string("[Audio] OpenAL output: ") + (name ? name : "default device"));
+    impl->deviceName = name ? name : "default device";
     return std::unique_ptr<OpenALAudioBackend>(new OpenALAudioBackend(std::move(impl)));
 }
 

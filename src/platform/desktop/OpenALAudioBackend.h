@@ -16,6 +16,11 @@ class OpenALAudioBackend final : public AudioBackend {
     // Opens the default device with a context of its own; null with the reason in *error (when given) if
     // there is no device. Logs nothing on failure, so the caller decides how to report running silent.
     static std::unique_ptr<OpenALAudioBackend> Create(std::string* error);
+    // Create without the log line that names the device, for a caller that opens it ahead of time (on
+    // another thread) and reports it when it takes the backend into use.
+    static std::unique_ptr<OpenALAudioBackend> Open(std::string* error);
+    // The device's own name, or "default device".
+    const std::string& device() const;
     ~OpenALAudioBackend() override;
 
     OpenALAudioBackend(const OpenALAudioBackend&) = delete;
