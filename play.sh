@@ -6,7 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
 brivo_install_packages
-brivo_build release
+# The game alone: the tests and benchmarks are not needed to play.
+brivo_build release brivo
 bin=build/release/src/app/brivo
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exec "$bin" "$@"

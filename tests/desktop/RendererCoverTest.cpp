@@ -93,6 +93,14 @@ class RendererCover : public testing::Test {
         EXPECT_TRUE(renderer.ReadPixels(kSize, kSize, rgba));
         return rgba;
     }
+    // The colours of a frame, each as 0xRRGGBB.
+    std::set<std::uint32_t> Colours(engine::Renderer& renderer) {
+        const std::vector<std::uint8_t> rgba = Pixels(renderer);
+        std::set<std::uint32_t> colours;
+        for (std::size_t i = 0; i + 2 < rgba.size(); i += 4)
+            colours.insert(std::uint32_t{rgba[i]} << 16 | std::uint32_t{rgba[i + 1]} << 8 | rgba[i + 2]);
+        return colours;
+    }
 
     static std::string skip_, failure_;
     static fs::path dir_;
@@ -154,11 +162,7 @@ TEST_F(RendererCover, OnlyAScreenWideOpaquePlainImageHidesTheWorldOfTheFirstFram
         EXPECT_EQ(renderer->stats().meshInstances, c.hides ? 0 : 1);
         if (c.hides) {
             // Every pixel is the cover's colour, as it would be with the world drawn behind it.
-            const std::vector<std::uint8_t> rgba = Pixels(*renderer);
-            std::set<std::vector<std::uint8_t>> colours;
-            for (std::size_t i = 0; i < rgba.size(); i += 4)
-                colours.insert({rgba[i], rgba[i + 1], rgba[i + 2]});
-            EXPECT_EQ(colours, (std::set<std::vector<std::uint8_t>>{{51, 102, 153}}));
+            EXPECT_EQ(Colours(*renderer), std::set<std::uint32_t>{0x336699});
             // Later frames draw the hidden world behind the cover, so that it is ready when the cover goes.
             renderer->Render(kSize, kSize);
             EXPECT_EQ(renderer->stats().meshInstances, 1);
@@ -198,11 +202,7 @@ TEST_F(RendererCover, FramesAfterTheFirstAreMultisampled) {
         GTEST_SKIP() << "the context offers no multisampling";
     const auto shades = [&] {
         renderer->Render(kSize, kSize);
-        std::set<std::vector<std::uint8_t>> colours;
-        const std::vector<std::uint8_t> rgba = Pixels(*renderer);
-        for (std::size_t i = 0; i < rgba.size(); i += 4)
-            colours.insert({rgba[i], rgba[i + 1], rgba[i + 2]});
-        return colours.size();
+        return Colours(*renderer).size();
     };
     // The black ground, the red box and the white square over them.
     EXPECT_EQ(shades(), 3u) << "the first frame goes straight into the window";
