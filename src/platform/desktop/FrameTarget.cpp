@@ -13,12 +13,12 @@ FrameTarget::~FrameTarget() {
 }
 
 void FrameTarget::Release() {
-    if (framebuffer_)
-        glDeleteFramebuffers(1, &framebuffer_);
-    for (unsigned int* rb : {&colour_, &depth_})
+    if (target_.framebuffer)
+        glDeleteFramebuffers(1, &target_.framebuffer);
+    for (unsigned int* rb : {&target_.colour, &target_.depth})
         if (*rb)
             glDeleteRenderbuffers(1, rb);
-    framebuffer_ = colour_ = depth_ = 0;
+    target_ = {};
     width_ = height_ = 0;
 }
 
@@ -29,17 +29,7 @@ bool FrameTarget::Make(int width, int height) {
     const int samples = std::min(wanted_, static_cast<int>(maxSamples));
     if (samples <= 0)
         return false;
-    glGenFramebuffers(1, &framebuffer_);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-    glGenRenderbuffers(1, &colour_);
-    glBindRenderbuffer(GL_RENDERBUFFER, colour_);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_);
-    glGenRenderbuffers(1, &depth_);
-    glBindRenderbuffer(GL_RENDERBUFFER, depth_);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, width, height);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
-    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    const bool complete = MakeSampledFramebuffer(samples, width, height, target_);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (!complete) {
         Release();
@@ -60,12 +50,12 @@ bool FrameTarget::Begin(int width, int height) {
         samples_ = 0;
         return false;
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    glBindFramebuffer(GL_FRAMEBUFFER, target_.framebuffer);
     return true;
 }
 
 void FrameTarget::Resolve() {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, target_.framebuffer);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -5,6 +5,8 @@
 // Needs a current GL context.
 #pragma once
 
+#include "platform/desktop/SampledFramebuffer.h"
+
 namespace engine {
 
 class FrameTarget {
@@ -32,7 +34,7 @@ class FrameTarget {
     int samples_ = 0;
     int width_ = 0, height_ = 0;
     bool failed_ = false;
-    unsigned int framebuffer_ = 0, colour_ = 0, depth_ = 0;
+    SampledFramebuffer target_;
 };
 
 }  // namespace engine

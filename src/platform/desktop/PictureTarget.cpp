@@ -28,12 +28,12 @@ PictureTarget::~PictureTarget() {
 }
 
 void PictureTarget::Release() {
-    for (unsigned int* fb : {&framebuffer_, &resolveFramebuffer_}) {
+    for (unsigned int* fb : {&target_.framebuffer, &resolveFramebuffer_}) {
         if (*fb)
             glDeleteFramebuffers(1, fb);
         *fb = 0;
     }
-    for (unsigned int* rb : {&colour_, &depth_, &resolveColour_}) {
+    for (unsigned int* rb : {&target_.colour, &target_.depth, &resolveColour_}) {
         if (*rb)
             glDeleteRenderbuffers(1, rb);
         *rb = 0;
@@ -104,23 +104,13 @@ bool PictureTarget::Resize(int width, int height) {
     GLint maxSamples = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
     for (int samples : {std::min(kWantedSamples, static_cast<int>(maxSamples)), 0}) {
-        glGenFramebuffers(1, &framebuffer_);
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-        glGenRenderbuffers(1, &colour_);
-        glBindRenderbuffer(GL_RENDERBUFFER, colour_);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_);
-        glGenRenderbuffers(1, &depth_);
-        glBindRenderbuffer(GL_RENDERBUFFER, depth_);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, width, height);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
-        if (Complete()) {
+        if (MakeSampledFramebuffer(samples, width, height, target_)) {
             samples_ = samples;
             break;
         }
         Release();
     }
-    if (!framebuffer_)
+    if (!target_.framebuffer)
         return false;
     glGenFramebuffers(1, &resolveFramebuffer_);
     glBindFramebuffer(GL_FRAMEBUFFER, resolveFramebuffer_);
@@ -146,7 +136,7 @@ bool PictureTarget::Begin(int width, int height) {
         End();
         return false;
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    glBindFramebuffer(GL_FRAMEBUFFER, target_.framebuffer);
     glViewport(0, 0, width, height);
     glDepthMask(GL_TRUE);
     glClearColor(0, 0, 0, 0);
@@ -156,13 +146,13 @@ bool PictureTarget::Begin(int width, int height) {
 
 void PictureTarget::ResolveToCell(const Cell& cell) {
     const int x = cell.index % kAtlasCells * kCellSize, y = cell.index / kAtlasCells * kCellSize;
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, target_.framebuffer);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, atlasFramebuffer_);
     glBlitFramebuffer(0, 0, width_, height_, x, y, x + width_, y + height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
 }
 
 bool PictureTarget::ResolveAndRead(std::vector<std::uint8_t>& rgba) {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, target_.framebuffer);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFramebuffer_);
     glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFramebuffer_);

@@ -8,6 +8,8 @@
 // context.
 #pragma once
 
+#include "platform/desktop/SampledFramebuffer.h"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -62,7 +64,7 @@ class PictureTarget {
     };
     std::vector<Slot> slots_;
     unsigned int atlasTexture_ = 0, atlasFramebuffer_ = 0;
-    unsigned int framebuffer_ = 0, colour_ = 0, depth_ = 0;
+    SampledFramebuffer target_;
     unsigned int resolveFramebuffer_ = 0, resolveColour_ = 0;
     int width_ = 0, height_ = 0, samples_ = 0;
     bool failed_ = false;
