@@ -277,7 +277,10 @@ TEST_F(GameAdsMediationTest, ALateReportPaysItsOwnVideoOnceAndNothingOnceAnother
     ASSERT_TRUE(Await([] { return !engine::AdPresenter::IsShowing(); }));
     EXPECT_EQ(rewards, 0) << "the reward is on its way";
     ASSERT_TRUE(Await([this] { return rewards == 1; }));
-    ASSERT_TRUE(Await([this] { return Settled(); }));
+    // The close comes in a report of its own, and only then does A ask for its next video: wait until it has
+    // one, or the next show falls back to B.
+    ASSERT_TRUE(Await(
+        [this] { return story.Count(Action::loaded, AdNetwork::A, AdKind::rewarded) >= 2 && Settled(); }));
 
     // B's video shown while A's reward is on its way: A's reward comes for a video no longer awaited.
     ads->sortAd = 0;
