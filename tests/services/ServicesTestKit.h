@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/server/ServicesServer.h"
+#include "platform/ads/AdNetworks.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -65,6 +66,8 @@ class ServicesTest : public testing::Test {
         engine::ServicesConfig::SetCurrent(config);
     }
     ~ServicesTest() override {
+        // GameAds starts the ad networks: their report threads end here, not while the process exits.
+        engine::AdNetworks::Shutdown();
         engine::Http::Shutdown();
         engine::MainThreadDispatcher::Instance().Drain();
         engine::ServicesConfig::SetCurrent({});

@@ -26,8 +26,9 @@ struct LogState {
 };
 
 LogState& State() {
-    static LogState state;
-    return state;
+    // Never destroyed: a worker thread may still log while the process exits and static objects go.
+    static LogState* state = new LogState;
+    return *state;
 }
 
 std::shared_ptr<spdlog::logger> MakeStderrLogger() {
