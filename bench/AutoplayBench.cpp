@@ -140,6 +140,32 @@ void BM_FrameAtLevel60WithCarsMoving(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameAtLevel60WithCarsMoving)->Iterations(1200)->Unit(benchmark::kMicrosecond);
 
+// Tells a level load (from the unload of a level or the start of a load to the frame the loaded level is
+// announced) and a save point (the store committed) from the other frames; Next() after each frame.
+class FrameKinds {
+  public:
+    explicit FrameKinds(Game& g) {
+        Brivo::LevelManager* levels = Brivo::LevelManager::Instance();
+        levels->OnLevelUnload.Add(&g, [this] { loading = true; });
+        levels->OnLevelLoadStarts.Add(&g, [this] { loading = true; });
+        levels->OnLevelLoadIsDone.Add(&g, [this] { loaded_ = true; });
+        engine::Store::Current()->SetCommitListener([this] { committed = true; });
+    }
+    ~FrameKinds() { engine::Store::Current()->SetCommitListener(nullptr); }
+    FrameKinds(const FrameKinds&) = delete;
+    FrameKinds& operator=(const FrameKinds&) = delete;
+
+    void Next() {
+        loading = loading && !loaded_;
+        loaded_ = committed = false;
+    }
+
+    bool loading = true, committed = false;
+
+  private:
+    bool loaded_ = false;
+};
+
 // Every frame of a run over levels 1-30 is a level load (from the unload of a level or the start of a load
 // to the frame the loaded level is announced), a save point (the store committed) or a frame of play, in
 // which nothing may reach the heap.
@@ -147,22 +173,17 @@ void BM_AllocationsInPlayLevels1To30(benchmark::State& state) {
     engine::Log::SetStderrEnabled(false);
     for (auto _ : state) {
         Game g(30);
-        bool loading = true, loaded = false, committed = false;
-        Brivo::LevelManager* levels = Brivo::LevelManager::Instance();
-        levels->OnLevelUnload.Add(&g, [&] { loading = true; });
-        levels->OnLevelLoadStarts.Add(&g, [&] { loading = true; });
-        levels->OnLevelLoadIsDone.Add(&g, [&] { loaded = true; });
-        engine::Store::Current()->SetCommitListener([&] { committed = true; });
+        FrameKinds frames(g);
         long playFrames = 0, loadFrames = 0, saveFrames = 0, inPlay = 0, releasedInPlay = 0, framesWith = 0,
              mostInOneFrame = 0, atLoads = 0, atSaves = 0;
         while (!g.autoplay.Finished()) {
             const long allocations = bench::Allocations(), releases = bench::Releases();
             g.Step();
             const long made = bench::Allocations() - allocations, released = bench::Releases() - releases;
-            if (loading) {
+            if (frames.loading) {
                 ++loadFrames;
                 atLoads += made;
-            } else if (committed) {
+            } else if (frames.committed) {
                 ++saveFrames;
                 atSaves += made;
             } else {
@@ -172,10 +193,8 @@ void BM_AllocationsInPlayLevels1To30(benchmark::State& state) {
                 framesWith += made > 0 ? 1 : 0;
                 mostInOneFrame = std::max(mostInOneFrame, made);
             }
-            loading = loading && !loaded;
-            loaded = committed = false;
+            frames.Next();
         }
-        engine::Store::Current()->SetCommitListener(nullptr);
         state.counters["playFrames"] = static_cast<double>(playFrames);
         state.counters["loadFrames"] = static_cast<double>(loadFrames);
         state.counters["saveFrames"] = static_cast<double>(saveFrames);
@@ -215,12 +234,7 @@ void BM_AllocationsInPlayWithAdsLevels1To10(benchmark::State& state) {
     for (auto _ : state) {
         Game g(10, 0, true);
         AdFrames ads;
-        bool loading = true, loaded = false, committed = false;
-        Brivo::LevelManager* levels = Brivo::LevelManager::Instance();
-        levels->OnLevelUnload.Add(&g, [&] { loading = true; });
-        levels->OnLevelLoadStarts.Add(&g, [&] { loading = true; });
-        levels->OnLevelLoadIsDone.Add(&g, [&] { loaded = true; });
-        engine::Store::Current()->SetCommitListener([&] { committed = true; });
+        FrameKinds frames(g);
         long playFrames = 0, adFrames = 0, inPlay = 0, mostInOneFrame = 0, shows = 0;
         while (!g.autoplay.Finished()) {
             const long allocations = bench::Allocations();
@@ -229,7 +243,7 @@ void BM_AllocationsInPlayWithAdsLevels1To10(benchmark::State& state) {
             ads.happened = false;
             g.Step();
             const long made = bench::Allocations() - allocations;
-            const bool steady = wasPlaying && Playing(g) && !loading && !committed;
+            const bool steady = wasPlaying && Playing(g) && !frames.loading && !frames.committed;
             if (ads.happened || showing || engine::AdPresenter::IsShowing()) {
                 ++adFrames;
                 shows += !showing && engine::AdPresenter::IsShowing() ? 1 : 0;
@@ -238,10 +252,8 @@ void BM_AllocationsInPlayWithAdsLevels1To10(benchmark::State& state) {
                 inPlay += made;
                 mostInOneFrame = std::max(mostInOneFrame, made);
             }
-            loading = loading && !loaded;
-            loaded = committed = false;
+            frames.Next();
         }
-        engine::Store::Current()->SetCommitListener(nullptr);
         state.counters["playFrames"] = static_cast<double>(playFrames);
         state.counters["adFrames"] = static_cast<double>(adFrames);
         state.counters["adsShown"] = static_cast<double>(shows);
