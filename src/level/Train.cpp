@@ -1,6 +1,7 @@
 #include "level/Train.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "cars/ExplosionManager.h"
 #include "flow/GameManager.h"
@@ -210,7 +211,14 @@ void Train::OnDestroy() {
 void Train::Update() {
     engine::Transform* self = transform();
     self->SetPosition(startPos);
-    self->Rotate(trainVelocity * engine::Time::deltaTime(), true);
+    const Vector3 step = trainVelocity * engine::Time::deltaTime();
+    if (!turnKnown_ || std::memcmp(&step, &turnStep_, sizeof step) != 0) {
+        turnStep_ = step;
+        turn_ = engine::Quaternion::Euler(step);
+        turnKnown_ = true;
+    }
+    // As Rotate(step) turns it about its own axes.
+    self->SetLocalRotation(self->localRotation() * turn_);
 }
 
 void Train::HandleGameRun() {

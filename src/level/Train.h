@@ -84,4 +84,8 @@ class Train : public engine::Behaviour {
     float fillAmountA_ = 0;
     float fillAmountB_ = 0;
     bool subscribed_ = false;
+    // One frame's turn, worked out again only when the frame's length or the angular speed changes.
+    engine::Vector3 turnStep_{};
+    engine::Quaternion turn_{};
+    bool turnKnown_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,73 @@ TEST_F(TransformTest, WorldPlacementAgreesWithTheMatrixAndRoundTrips) {
         child->SetPosition(world);
         EXPECT_TRUE(Near(child->position(), world));
         EXPECT_TRUE(Near(child->localToWorldMatrix().MultiplyPoint({}), world));
+    }
+}
+
+// A transform keeps the matrix of its local values and the local position its last SetPosition worked out;
+// whatever changes in the chain afterwards, putting it at the same world position again and reading its world
+// placement must agree with the chain as it now is. InverseTransformPoint keeps nothing, so it is the check.
+TEST_F(TransformTest, KeptPlacementsFollowEveryChangeInTheChain) {
+    struct Chain {
+        Transform *grandparent, *parent, *child, *other;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(const Chain&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [](const Chain&) {}},
+        {"grandparent moved",
+         [](const Chain& c) {
+             c.grandparent->SetLocalPosition({4, -1, 2});
+         }},
+        {"grandparent turned",
+         [](const Chain& c) {
+             c.grandparent->SetLocalEulerAngles({0, 75, 10});
+         }},
+        {"parent scaled",
+         [](const Chain& c) {
+             c.parent->SetLocalScale({2, 0.5f, 1});
+         }},
+        {"parent put under another", [](const Chain& c) { c.parent->SetParent(c.other, false); }},
+        {"child put under another", [](const Chain& c) { c.child->SetParent(c.other, false); }},
+        {"child turned",
+         [](const Chain& c) {
+             c.child->SetLocalEulerAngles({20, 0, 40});
+         }},
+        {"child scaled",
+         [](const Chain& c) {
+             c.child->SetLocalScale({1, 3, 1});
+         }},
+    };
+    const Vector3 world{-2, 5, 0.5f};
+    const Vector3 probe{0.3f, -1, 2};
+    for (const Case& c : cases) {
+        for (bool readBetween : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (readBetween ? ", world read before" : ""));
+            Chain chain{};
+            chain.grandparent = Place("grandparent", {{1, 0, 0}, {0, 30, 0}, {2, 2, 2}})->transform();
+            chain.parent =
+                Place("parent", {{0, 1, 0}, {15, 0, 0}, {0.5f, 1, 1}}, chain.grandparent)->transform();
+            chain.child = Place("child", {{0, 0, 2}, {0, 0, 45}}, chain.parent)->transform();
+            chain.other = Place("other", {{-3, 2, 1}, {0, -40, 0}, {1, 1, 3}})->transform();
+            (void)chain.child->worldMatrix();
+            (void)chain.other->worldMatrix();
+            chain.child->SetPosition(world);
+            (void)chain.child->worldMatrix();
+
+            c.change(chain);
+            if (readBetween)
+                (void)chain.child->parent()->worldMatrix();
+            chain.child->SetPosition(world);
+
+            EXPECT_TRUE(
+                Near(chain.child->localPosition(), chain.child->parent()->InverseTransformPoint(world)));
+            EXPECT_TRUE(Near(chain.child->position(), world));
+            EXPECT_TRUE(Near(chain.child->InverseTransformPoint(chain.child->TransformPoint(probe)), probe));
+            EXPECT_TRUE(
+                Near(chain.parent->InverseTransformPoint(chain.parent->TransformPoint(probe)), probe));
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #include "platform/core/Transform.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -9,10 +10,15 @@ namespace engine {
 
 namespace {
 std::uint64_t localStamps = 0;
+
+bool SameBits(Vector3 a, Vector3 b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
 }  // namespace
 
 void Transform::Invalidate() {
     localStamp_ = ++localStamps;
+    localKnown_ = false;
     InvalidateWorld();
 }
 
@@ -30,14 +36,17 @@ void Transform::InvalidateWorld() {
 // The world matrix is the product of the local placements level by level, which stays right under a
 // non-uniformly scaled ancestor with a turned object in between.
 void Transform::WorkOutWorld() const {
-    const Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
+    if (!localKnown_) {
+        local_ = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
+        localKnown_ = true;
+    }
     if (parent_) {
         parent_->UpdateWorld();
-        world_ = parent_->world_ * local;
+        world_ = parent_->world_ * local_;
         worldRotation_ = parent_->worldRotation_ * localRotation_;
         worldScale_ = Vector3::Scale(parent_->worldScale_, localScale_);
     } else {
-        world_ = local;
+        world_ = local_;
         worldRotation_ = localRotation_;
         worldScale_ = localScale_;
     }
@@ -63,8 +72,21 @@ Vector3 Transform::InverseTransformPoint(Vector3 world) const {
     return {s.x != 0 ? p.x / s.x : 0.0f, s.y != 0 ? p.y / s.y : 0.0f, s.z != 0 ? p.z / s.z : 0.0f};
 }
 
+// The inverse walks the whole parent chain. A parent whose world placement is still the one of the last call
+// (world versions are never reused, and a valid placement means no ancestor changed since) gives the same
+// local position for the same world position, so it is reused: a train is put back on its pivot every frame.
 void Transform::SetPosition(Vector3 world) {
-    localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
+    if (!parent_) {
+        localPosition_ = world;
+    } else if (parent_->worldValid_ && parent_->worldVersion_ == placedUnder_ &&
+               SameBits(world, placedWorld_)) {
+        localPosition_ = placedLocal_;
+    } else {
+        localPosition_ = parent_->InverseTransformPoint(world);
+        placedUnder_ = parent_->worldValid_ ? parent_->worldVersion_ : 0;
+        placedWorld_ = world;
+        placedLocal_ = localPosition_;
+    }
     Invalidate();
 }
 

@@ -120,6 +120,15 @@ class Transform {
     Vector3 localPosition_{};
     Quaternion localRotation_{};
     Vector3 localScale_{1, 1, 1};
+    // The matrix of the local values alone, kept while they hold: an object carried by a moving parent
+    // (a train's pieces) needs only the product with the parent's new matrix.
+    mutable Matrix4x4 local_;
+    mutable bool localKnown_ = false;
+    // The local position the last SetPosition worked out from a world position under the parent's world
+    // placement of that version: a parent chain that held gives the same answer for the same position.
+    Vector3 placedWorld_{};
+    Vector3 placedLocal_{};
+    std::uint64_t placedUnder_ = 0;
     mutable Matrix4x4 world_;
     mutable Quaternion worldRotation_;
     mutable Vector3 worldScale_{1, 1, 1};
