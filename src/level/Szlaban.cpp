@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "level/Train.h"
@@ -44,6 +45,17 @@ void Szlaban::ForgetPartsOutside() {
     }
 }
 
+float Szlaban::AngleToTarget(engine::Quaternion arm, engine::Quaternion target) {
+    if (!measured_ || std::memcmp(&arm, &measuredArm_, sizeof arm) != 0 ||
+        std::memcmp(&target, &measuredTarget_, sizeof target) != 0) {
+        measuredArm_ = arm;
+        measuredTarget_ = target;
+        measuredAngle_ = engine::Quaternion::Angle(arm, target);
+        measured_ = true;
+    }
+    return measuredAngle_;
+}
+
 void Szlaban::Update() {
     const float rt = engine::Time::unscaledDeltaTime();
     if (joint) {
@@ -51,7 +63,7 @@ void Szlaban::Update() {
         const engine::Transform* parent = joint->parent();
         const engine::Quaternion worldTarget =
             parent ? parent->rotation() * targetRotation_ : targetRotation_;
-        if (engine::Quaternion::Angle(joint->rotation(), worldTarget) > kArrivedAngle) {
+        if (AngleToTarget(joint->rotation(), worldTarget) > kArrivedAngle) {
             if (isOpen)
                 joint->SetLocalRotation(
                     engine::Quaternion::Lerp(joint->localRotation(), targetRotation_, rt * openSpeed));

@@ -21,6 +21,24 @@ Color Multiply(Color a, Color b) {
     return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
 }
 
+// Ages and moves `count` particles by `dt`, a dead one taking the place of the last; returns the live count.
+// A loop of its own, on locals: inside Simulate the members and `dt` would be read again for each particle.
+int Advance(ParticleSystem::Particle* particles, int count, Vector3 fall, float dt) {
+    ParticleSystem::Particle* p = particles;
+    ParticleSystem::Particle* end = particles + count;
+    while (p < end) {
+        p->age += dt;
+        if (p->age >= p->lifetime) {
+            *p = *--end;
+            continue;
+        }
+        p->velocity += fall;
+        p->position += p->velocity * dt;
+        ++p;
+    }
+    return static_cast<int>(end - particles);
+}
+
 }  // namespace
 
 ParticleSystem::ParticleSystem(int maxParticles) {
@@ -110,17 +128,7 @@ void ParticleSystem::Simulate(float dt) {
     Vector3 gravity = Vector3::down() * (kGravity * gravityModifier);
     if (!simulateInWorldSpace)
         gravity = transform()->InverseTransformDirection(gravity);
-    for (int i = 0; i < count_;) {
-        Particle& p = pool_[static_cast<std::size_t>(i)];
-        p.age += dt;
-        if (p.age >= p.lifetime) {
-            p = pool_[static_cast<std::size_t>(--count_)];
-            continue;
-        }
-        p.velocity += gravity * dt;
-        p.position += p.velocity * dt;
-        ++i;
-    }
+    count_ = Advance(pool_.data(), count_, gravity * dt, dt);
 
     const float cycle = std::max(duration, kMinimumDuration);
     float remaining = dt;
