@@ -598,5 +598,88 @@ INSTANTIATE_TEST_SUITE_P(
                       ApartPairCase{"theWallMovesButStaysClear", {0.1f, 0, 0}, true, {2.2f, 0, 0}, false}),
     [](const ::testing::TestParamInfo<ApartPairCase>& info) { return std::string(info.param.name); });
 
+// A deferred box in a pair of boxes found touching is left unplaced only while it cannot have moved out of
+// the other: every point of it within reach of where it was placed (the length of the shift plus the
+// spread told to Defer) must stay shallower than the two go into one another, and the other must stand
+// where the verdict saw it. Wherever it is left, it must really still touch where the shift took it.
+struct TouchingPairCase {
+    const char* name;
+    ShapeDesc shape;
+    Vector3 at;  // where the box was placed, in the barrier's volume (10 x 5 x 10 about the origin)
+    Quaternion rotation;
+    Vector3 shift;  // told to Defer; the box really stands there, turned no further
+    float spread;
+    Vector3 barrierTo;  // the barrier moves here before the pairs are brought up to date
+    bool named;
+};
+
+void PrintTo(const TouchingPairCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class DeferredTouchingPair : public PhysicsWorldTest,
+                             public ::testing::WithParamInterface<TouchingPairCase> {};
+
+TEST_P(DeferredTouchingPair, IsNamedUnlessItMustStillTouch) {
+    const TouchingPairCase& c = GetParam();
+    const BodyId barrier = AddAt(ShapeDesc::Box({10, 5, 10}), {}, true);
+    const BodyId mover = AddAt(c.shape, {c.at - Vector3{0.2f, 0, 0}, c.rotation});
+    world.Step();
+    world.SetTransform(mover, c.at, c.rotation, {1, 1, 1});  // moving now: its room takes in the shift
+    world.Step();
+    ASSERT_TRUE(world.Overlapping(mover, barrier));
+    ASSERT_TRUE(world.Defer(mover, c.shift, c.spread));
+    if (!(c.barrierTo == Vector3::zero()))
+        MoveTo(barrier, c.barrierTo);
+    const std::span<const BodyId> named = world.UpdatePairs();
+    EXPECT_EQ(std::count(named.begin(), named.end(), mover), c.named ? 1 : 0);
+    if (c.named)
+        world.SetTransform(mover, c.at + c.shift, c.rotation, {1, 1, 1});
+    world.Step();
+
+    PhysicsWorld fresh;
+    const BodyId freshBarrier = fresh.Add(ShapeDesc::Box({10, 5, 10}), true, 0);
+    fresh.SetTransform(freshBarrier, c.barrierTo, {}, {1, 1, 1});
+    const BodyId freshMover = fresh.Add(c.shape, false, 0);
+    fresh.SetTransform(freshMover, c.at + c.shift, c.rotation, {1, 1, 1});
+    fresh.Step();
+    EXPECT_EQ(world.Overlapping(mover, barrier), fresh.Overlapping(freshMover, freshBarrier));
+    if (!c.named) {
+        EXPECT_TRUE(world.Overlapping(mover, barrier));
+    }
+}
+
+const Quaternion kTurned = Quaternion::Euler(20, 35, 10);
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DeferredTouchingPair,
+    ::testing::Values(
+        TouchingPairCase{"deepInside", Cube(1), {0, 0, 0}, {}, {0.3f, 0, 0}, 0.01f, {}, false},
+        // 1.5 deep by the face it heads for.
+        TouchingPairCase{"headsForAFaceButStaysIn", Cube(1), {4, 0, 0}, {}, {1.2f, 0, 0}, 0.01f, {}, false},
+        TouchingPairCase{"mayLeaveByAFace", Cube(1), {4, 0, 0}, {}, {1.6f, 0, 0}, 0.01f, {}, true},
+        TouchingPairCase{"mayLeaveByAnotherFace", Cube(1), {4, 0, 0}, {}, {0, 0, -1.6f}, 0.01f, {}, true},
+        TouchingPairCase{"spreadTooWide", Cube(1), {4, 0, 0}, {}, {}, 1.6f, {}, true},
+        TouchingPairCase{
+            "turnedDeepInside", Cube(1), {1, 0.5f, -1}, kTurned, {0.5f, 0, 0.5f}, 0.01f, {}, false},
+        // Its corners reach 0.9 to 1.3 past the face at 5.
+        TouchingPairCase{"turnedNearAFace", Cube(1), {4.6f, 0, 0}, kTurned, {0.3f, 0, 0}, 0.01f, {}, false},
+        TouchingPairCase{"turnedMayLeave", Cube(1), {4.6f, 0, 0}, kTurned, {1.5f, 0, 0}, 0.01f, {}, true},
+        // Its edges lie along the barrier's but for the last bits of a turn, where the edge axes of the
+        // overlap test all but vanish.
+        TouchingPairCase{"slabAlmostAligned",
+                         ShapeDesc::Box({4, 0.05f, 4}),
+                         {0, 0, 0},
+                         Quaternion::AngleAxis(1e-3f, Vector3{1, 1, 0}.normalized()),
+                         {0.5f, 0.2f, 0},
+                         0.01f,
+                         {},
+                         false},
+        TouchingPairCase{"barrierMoved", Cube(1), {0, 0, 0}, {}, {0.3f, 0, 0}, 0.01f, {0.1f, 0, 0}, true},
+        // Halfway through a side of the barrier: half a unit deep.
+        TouchingPairCase{"halfOutStaysIn", Cube(1), {0, 0, 5}, {}, {0.3f, 0, 0}, 0.1f, {}, false},
+        TouchingPairCase{"halfOutMayLeave", Cube(1), {0, 0, 5}, {}, {0.3f, 0, 0}, 0.25f, {}, true}),
+    [](const ::testing::TestParamInfo<TouchingPairCase>& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace engine

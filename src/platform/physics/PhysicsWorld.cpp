@@ -214,6 +214,67 @@ BoxOverlap CompareBoxes(const btTransform& ta, const btBoxShape& boxA, const btT
         return BoxOverlap::Apart;
     return s < -kDeepOverlap ? BoxOverlap::Deep : BoxOverlap::Shallow;
 }
+
+// How far one of two overlapping boxes may move, every point of it by at most the answer, and still be
+// found Deep by CompareBoxes; zero where that cannot be vouched for.
+//
+// The least distance that parts two boxes is the least overlap of their projections over the fifteen axes
+// of the separating-axis test (the normals of their Minkowski difference), and a move of at most d a point
+// takes at most d off the overlap along any direction. On an edge axis a_i x b_k the overlap is the axis'
+// expression over its length l, which rounding makes unreliable as l goes to zero; there a second bound
+// holds: turning b_k by asin(l) onto a_i, which changes no overlap by more than (3 sum B + sum A + |p|) times
+// the angle, makes both boxes prisms along a_i, whose overlap across a_i is at least the least face
+// overlap. What is left must exceed kDeepOverlap by enough to outlast CompareBoxes' own rounding, which
+// its fudge covers while the boxes are neither far apart for their size nor thin.
+btScalar SureDepth(const btTransform& ta, const btBoxShape& boxA, const btTransform& tb,
+                   const btBoxShape& boxB) {
+    constexpr btScalar kRounding = 1e-5f;     // of the sizes and distance, in every overlap worked out here
+    constexpr btScalar kLengthError = 1e-6f;  // in an edge axis' length
+    constexpr btScalar kMaxSpan = 9;          // sizes and distance over the smaller sizes of the two boxes
+    constexpr btScalar kThinnest = 0.1f;
+    const btMatrix3x3& ma = ta.getBasis();
+    const btMatrix3x3& mb = tb.getBasis();
+    const btVector3 p = tb.getOrigin() - ta.getOrigin();
+    btScalar R[3][3], Q[3][3], pp[3];
+    for (int i = 0; i < 3; ++i) {
+        pp[i] = ma[0][i] * p[0] + ma[1][i] * p[1] + ma[2][i] * p[2];
+        for (int k = 0; k < 3; ++k) {
+            R[i][k] = ma[0][i] * mb[0][k] + ma[1][i] * mb[1][k] + ma[2][i] * mb[2][k];
+            Q[i][k] = btFabs(R[i][k]);
+        }
+    }
+    const btVector3 halfA = boxA.getHalfExtentsWithMargin(), halfB = boxB.getHalfExtentsWithMargin();
+    const btScalar A[3] = {halfA[0], halfA[1], halfA[2]}, B[3] = {halfB[0], halfB[1], halfB[2]};
+    const btScalar sumA = A[0] + A[1] + A[2], sumB = B[0] + B[1] + B[2];
+    const btScalar distance = p.length();
+    const btScalar span = sumA + sumB + distance;
+    const btScalar smaller = sumA - std::max({A[0], A[1], A[2]}) + sumB - std::max({B[0], B[1], B[2]});
+    if (!(span <= kMaxSpan * smaller) || smaller < kThinnest)
+        return 0;
+    const btScalar rounding = kRounding * span;
+
+    btScalar faces = BT_LARGE_FLOAT;
+    for (int i = 0; i < 3; ++i)
+        faces = std::min(faces, A[i] + B[0] * Q[i][0] + B[1] * Q[i][1] + B[2] * Q[i][2] - btFabs(pp[i]));
+    for (int k = 0; k < 3; ++k)
+        faces = std::min(faces, B[k] + A[0] * Q[0][k] + A[1] * Q[1][k] + A[2] * Q[2][k] -
+                                    btFabs(pp[0] * R[0][k] + pp[1] * R[1][k] + pp[2] * R[2][k]));
+    faces -= rounding;
+    const btScalar turnCost = SIMD_HALF_PI * (3 * sumB + sumA + distance);
+    btScalar depth = faces;
+    for (int i = 0; i < 3; ++i) {
+        const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
+        for (int k = 0; k < 3; ++k) {
+            const int k1 = (k + 1) % 3, k2 = (k + 2) % 3;
+            const btScalar length = btSqrt(R[i1][k] * R[i1][k] + R[i2][k] * R[i2][k]) + kLengthError;
+            const btScalar overlap = A[i1] * Q[i2][k] + A[i2] * Q[i1][k] + B[k1] * Q[i][k2] +
+                                     B[k2] * Q[i][k1] - btFabs(pp[i2] * R[i1][k] - pp[i1] * R[i2][k]) -
+                                     rounding;
+            depth = std::min(depth, std::max(overlap / length, faces - turnCost * length));
+        }
+    }
+    return std::max(depth - 2 * kDeepOverlap - 2 * rounding, btScalar(0));
+}
 }  // namespace
 
 struct PhysicsWorld::Impl {
@@ -238,8 +299,10 @@ struct PhysicsWorld::Impl {
         bool stale = false;   // placed since its bounds were last worked out
         bool queued = false;  // in `moved` this step
         bool deferred = false;
-        // For a deferred body: the box its shape's bounds lie in now, as Defer bounded them.
+        // For a deferred body: the box its shape's bounds lie in now, as Defer bounded them, and how far any
+        // point of it may be from where it was placed.
         btVector3 deferMin{0, 0, 0}, deferMax{0, 0, 0};
+        btScalar deferReach = 0;
         // Where the bounds' centre was when the broadphase last took them, and in which step.
         btVector3 looseCentre{0, 0, 0};
         std::uint64_t looseStep = 0;
@@ -500,9 +563,16 @@ struct PhysicsWorld::Impl {
     }
 
     // What was decided for a pair without contacts (by its bounds, or for two boxes by the overlap test),
-    // kept in the pair's spare field, which only Bullet's parallel pair processing uses, not this world:
-    // nothing (the contacts decide), apart or touching.
+    // kept in the low bits of the pair's spare int, which only Bullet's parallel pair processing uses, not
+    // this world: nothing (the contacts decide), apart or touching. A touching pair of boxes may carry above
+    // them, once worked out, their SureDepth in steps of kDepthStep (rounded down); a new verdict drops it.
     enum BoxVerdict : int { kUndecided = 0, kApart = 1, kTouching = 2 };
+    static constexpr int kVerdictBits = 3;
+    static constexpr int kDepthKnown = 4;
+    static constexpr int kDepthShift = 3;
+    static constexpr int kMaxDepthSteps = (1 << 27) - 1;
+    static constexpr btScalar kDepthStep = btScalar(1) / 4096;
+    static int Verdict(const btBroadphasePair& pair) { return pair.m_internalTmpValue & kVerdictBits; }
 
     // A pair of bodies that both stood still since the last step keeps its contacts (or its verdict) as they
     // were: only pairs with a moved body, and new pairs, go through the narrow phase again. Two boxes are
@@ -512,7 +582,7 @@ struct PhysicsWorld::Impl {
         const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
         const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
         const bool moved = Moved(a) || Moved(b);
-        if (!moved && (pair.m_algorithm || pair.m_internalTmpValue != kUndecided))
+        if (!moved && (pair.m_algorithm || Verdict(pair) != kUndecided))
             return;
         // A pair that only the loose boxes make: shapes whose own bounds (each with the contact threshold)
         // are apart cannot touch. Bodies with bare bounds are left to the narrow phase, as they always were.
@@ -541,10 +611,31 @@ struct PhysicsWorld::Impl {
     // placed for this pair. Such a pair has no contacts: a verdict is only given with the manifolds of its
     // moved bodies cleared.
     static bool StaysApart(const btBroadphasePair& pair, const Body& body, const Body& other) {
-        return pair.m_internalTmpValue == kApart && body.sized && other.sized && !other.deferred &&
-               !other.stale &&
+        return Verdict(pair) == kApart && body.sized && other.sized && !other.deferred && !other.stale &&
                !TestAabbAgainstAabb2(body.boundsMin, body.boundsMax, other.boundsMin, other.boundsMax) &&
                !TestAabbAgainstAabb2(body.deferMin, body.deferMax, other.boundsMin, other.boundsMax);
+    }
+
+    // A deferred box in a pair of boxes found touching, which cannot have moved by as much as the two went
+    // into one another, would be found touching again: it need not be placed for this pair. The other must
+    // stand where that verdict saw it (neither placed this step nor left behind), so that the depth, worked
+    // out from where Bullet holds both, is the depth the verdict was given at. A touching pair keeps at most
+    // a manifold emptied when its verdict was given, so it counts as before.
+    static bool StaysTouching(btBroadphasePair& pair, const Body& body, const Body& other) {
+        if (Verdict(pair) != kTouching || other.deferred || other.stale || Moved(&other.object) ||
+            !IsBox(&body.object) || !IsBox(&other.object))
+            return false;
+        if (!(pair.m_internalTmpValue & kDepthKnown)) {
+            const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+            const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+            const btScalar depth =
+                SureDepth(a->getWorldTransform(), *static_cast<const btBoxShape*>(a->getCollisionShape()),
+                          b->getWorldTransform(), *static_cast<const btBoxShape*>(b->getCollisionShape()));
+            const int steps = static_cast<int>(
+                std::min(std::floor(depth / kDepthStep), static_cast<btScalar>(kMaxDepthSteps)));
+            pair.m_internalTmpValue = kTouching | kDepthKnown | (steps << kDepthShift);
+        }
+        return body.deferReach < static_cast<btScalar>(pair.m_internalTmpValue >> kDepthShift) * kDepthStep;
     }
 
     // Forgets the pairs of a body so that its id starts clean.
@@ -562,7 +653,7 @@ struct PhysicsWorld::Impl {
             const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
             const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
             // A verdict outlives a change of shape (its manifold does not): it counts for two boxes only.
-            if (pair.m_internalTmpValue == kTouching && IsBox(a) && IsBox(b))
+            if (Verdict(pair) == kTouching && IsBox(a) && IsBox(b))
                 current.push_back(Key(a->getUserIndex(), b->getUserIndex()));
         }
         const int manifolds = dispatcher.getNumManifolds();
@@ -750,6 +841,7 @@ bool PhysicsWorld::Defer(BodyId id, Vector3 shift, float spread) {
     body->deferred = true;
     body->deferMin = min;
     body->deferMax = max;
+    body->deferReach = ToBt(shift).length() + spread;
     return true;
 }
 
@@ -757,14 +849,16 @@ std::span<const PhysicsWorld::BodyId> PhysicsWorld::UpdatePairs() {
     Impl& w = *impl_;
     w.RefreshMovedBounds();
     w.paired.clear();
-    const btBroadphasePairArray& pairs = w.broadphase.getOverlappingPairCache()->getOverlappingPairArray();
+    btBroadphasePairArray& pairs = w.broadphase.getOverlappingPairCache()->getOverlappingPairArray();
     for (int i = 0; i < pairs.size(); ++i) {
         auto* a = static_cast<Impl::Body*>(
             static_cast<const btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject)->getUserPointer());
         auto* b = static_cast<Impl::Body*>(
             static_cast<const btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject)->getUserPointer());
         for (Impl::Body* body : {a, b}) {
-            if (!body->deferred || Impl::StaysApart(pairs[i], *body, body == a ? *b : *a))
+            const Impl::Body& other = body == a ? *b : *a;
+            if (!body->deferred || Impl::StaysApart(pairs[i], *body, other) ||
+                Impl::StaysTouching(pairs[i], *body, other))
                 continue;
             body->deferred = false;
             w.paired.push_back(body->object.getUserIndex());

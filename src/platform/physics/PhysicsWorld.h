@@ -85,14 +85,16 @@ class PhysicsWorld {
     void SetTransform(BodyId id, Vector3 position, Quaternion rotation, Vector3 lossyScale);
 
     // Leaves a moving body where it was last placed while that changes nothing, for an owner that can tell
-    // cheaply how far a body has moved but not exactly where it is: its shape now lies within the bounds of
-    // its last placement shifted by `shift` and grown by `spread` on every side. True when that lies inside
-    // the box the broadphase holds for the body, so that no pair can have come or gone; the body must then be
-    // placed (SetTransform) before Step if UpdatePairs names it. False: place it now.
+    // cheaply how far a body has moved but not exactly where it is: every point of its shape now lies within
+    // `spread` of where it was at its last placement moved by `shift` (so its shape lies within the bounds
+    // of that placement shifted by `shift` and grown by `spread` on every side). True when those bounds lie
+    // inside the box the broadphase holds for the body, so that no pair can have come or gone; the body must
+    // then be placed (SetTransform) before Step if UpdatePairs names it. False: place it now.
     bool Defer(BodyId id, Vector3 shift, float spread);
     // Brings the broadphase up to date with what was placed since the last Step and names the deferred
-    // bodies that are in a pair (but for a pair found apart that they cannot have come near since): they must
-    // be placed before Step. Called again after placing them, it names
+    // bodies that are in a pair (but for a pair found apart that they cannot have come near since, and a
+    // pair of boxes found touching that they cannot have moved out of since): they must be placed before
+    // Step. Called again after placing them, it names
     // those that their placement brought into a pair, if any.
     std::span<const BodyId> UpdatePairs();
     std::uintptr_t UserData(BodyId id) const;
