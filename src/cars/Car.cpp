@@ -265,6 +265,12 @@ void Car::DisableSkidmarks() {
 }
 
 void Car::Update() {
+    // Most cars wait in the queue, which moves by real time: the game time is read only where it is used.
+    if (state == State::lerpToQueuePos) {
+        StepToQueue(engine::Time::unscaledDeltaTime());
+        if (!showSkidmarks)
+            return;
+    }
     const float dt = engine::Time::deltaTime();
     switch (state) {
         case State::forward:
@@ -280,8 +286,6 @@ void Car::Update() {
             StepForwardToExit(dt);
             break;
         case State::lerpToQueuePos:
-            StepToQueue(engine::Time::unscaledDeltaTime());
-            break;
         case State::lerpToSpawnPoint:
         case State::lerpToTransformCorutine:
             break;
