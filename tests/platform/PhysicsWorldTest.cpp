@@ -351,6 +351,19 @@ TEST_F(PhysicsWorldTest, SetShapeResizesAndChangesKind) {
     }
 }
 
+TEST_F(PhysicsWorldTest, EveryChangeOfScaleResizesTheShape) {
+    // The other box spans x from 1.25 to 1.75; the unit cube reaches it from a scale of 2.5.
+    const BodyId a = AddAt(Cube(1));
+    const BodyId b = AddAt(Cube(0.5f), {{1.5f, 0, 0}});
+    world.Step();
+    for (const float scale : {3.0f, 1.0f, 2.5f, 2.4999998f, 1.0000001f, 3.0f}) {
+        SCOPED_TRACE(::testing::Message() << "scale " << scale);
+        world.SetTransform(a, {}, {}, {scale, 1, 1});
+        world.Step();
+        EXPECT_EQ(world.Overlapping(a, b), scale >= 2.5f);
+    }
+}
+
 TEST_F(PhysicsWorldTest, BadInputIsLoggedAndLeavesTheWorldAsItWas) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     struct Case {

@@ -277,6 +277,7 @@ void Engine::PlaceCollider(Collider& c, bool reshaped) {
     const Vector3 offset = p.centre - Column(m, 3);
     c.bodyCentre_ = {Vector3::Dot(x, offset) / xx, Vector3::Dot(y, offset) / yy,
                      Vector3::Dot(z, offset) / zz};
+    c.bodyCentreLength_ = c.bodyCentre_.magnitude();
     c.bodyReach_ = ReachOf(c.shape(), p.scale) / std::sqrt(std::min({xx, yy, zz}));
     c.bodyMatrix_ = m;
     c.bodyVersion_ = c.body_->worldVersion();
@@ -308,7 +309,8 @@ bool Engine::DeferPlacement(Collider& c) {
              c.bodyVersion_,
              now,
              change,
-             Column(m, 3),
+             std::sqrt(change),
+             std::max({std::fabs(m(0, 3)), std::fabs(m(1, 3)), std::fabs(m(2, 3))}),
              Column(m, 3) - Column(c.bodyMatrix_, 3),
              Column(m, 0) - Column(c.bodyMatrix_, 0),
              Column(m, 1) - Column(c.bodyMatrix_, 1),
@@ -317,9 +319,8 @@ bool Engine::DeferPlacement(Collider& c) {
     if (b.change == 0 && b.moved == Vector3::zero())
         return !c.deferred_ || physics_->Defer(c.bodyId_, {}, kDeferSlack);
     const Vector3 shift = b.moved + b.x * c.bodyCentre_.x + b.y * c.bodyCentre_.y + b.z * c.bodyCentre_.z;
-    const float extent =
-        std::max({std::fabs(b.at.x), std::fabs(b.at.y), std::fabs(b.at.z)}) + c.bodyCentre_.magnitude();
-    const float spread = std::sqrt(b.change) * c.bodyReach_ + kDeferSlack + kDeferSlackPerUnit * extent;
+    const float extent = b.farthest + c.bodyCentreLength_;
+    const float spread = b.turn * c.bodyReach_ + kDeferSlack + kDeferSlackPerUnit * extent;
     c.deferred_ = physics_->Defer(c.bodyId_, shift, spread);
     return c.deferred_;
 }

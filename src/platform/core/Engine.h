@@ -196,7 +196,9 @@ class Engine {
         const Transform* body = nullptr;
         std::uint64_t from = 0, to = 0;  // the body's world versions
         float change = 0;                // squared change of its basis
-        Vector3 at, moved, x, y, z;      // its origin now; the change of its origin and of each axis
+        float turn = 0;                  // its root
+        float farthest = 0;              // the largest coordinate of its origin now
+        Vector3 moved, x, y, z;          // the change of its origin and of each axis
     };
     BodyMotion bodyMotion_;
     // Weak: a destroy callback may ask to destroy what an earlier destroy of the same round takes with it.

@@ -70,6 +70,7 @@ class Collider : public Component {
     Matrix4x4 bodyMatrix_{};
     std::uint64_t bodyVersion_ = 0;  // the body's world version of bodyMatrix_
     Vector3 bodyCentre_{};
+    float bodyCentreLength_ = 0;
     float bodyReach_ = 0;
 };
 

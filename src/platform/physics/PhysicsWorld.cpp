@@ -45,10 +45,11 @@ constexpr unsigned kMaxProxies = 4096;
 // A moving body gives the broadphase a box larger than its own, by kLooseMargin and by kLookahead steps of
 // its recent motion along each axis, and leaves the broadphase alone while it moves inside it: a train
 // piece then goes through the sorted end points every few steps instead of every step. (Measured over the
-// game's levels: room of 3 units and 8 steps left a frame 5-9% cheaper than 0.5 and 4; more room than that
-// makes more pairs than it saves updates.)
-constexpr btScalar kLooseMargin = 3.0f;
-constexpr btScalar kLookahead = 8;
+// game's levels: room of 3 units and 8 steps left a frame 5-9% cheaper than 0.5 and 4; since deferred
+// bodies keep their verdicts in a barrier's volume, 4 units and 12 steps leave one about 1% cheaper still,
+// and more room than that makes more pairs than it saves updates.)
+constexpr btScalar kLooseMargin = 4;
+constexpr btScalar kLookahead = 12;
 // A jump (a pool object sent somewhere new) is not a speed: the motion counted is at most this a step.
 constexpr btScalar kMaxMotion = 2;
 // Bullet's limit on a moving body's bounds (the square of their diagonal), beyond which it takes the body
@@ -281,6 +282,7 @@ struct PhysicsWorld::Impl {
     struct Body {
         btCollisionObject object;
         Shape shape{std::in_place_type<btBoxShape>, btVector3(0.5f, 0.5f, 0.5f)};
+        btVector3 boxExtents{0.5f, 0.5f, 0.5f};  // what the box shape was built from
         ShapeDesc desc;
         Vector3 position{};
         Quaternion rotation{};
@@ -302,7 +304,8 @@ struct PhysicsWorld::Impl {
         // For a deferred body: the box its shape's bounds lie in now, as Defer bounded them, and how far any
         // point of it may be from where it was placed.
         btVector3 deferMin{0, 0, 0}, deferMax{0, 0, 0};
-        btScalar deferReach = 0;
+        btVector3 deferShift{0, 0, 0};
+        btScalar deferSpread = 0;
         // Where the bounds' centre was when the broadphase last took them, and in which step.
         btVector3 looseCentre{0, 0, 0};
         std::uint64_t looseStep = 0;
@@ -396,8 +399,14 @@ struct PhysicsWorld::Impl {
         if (d.kind == ShapeDesc::Kind::Box) {
             const Vector3 half =
                 Vector3::Scale({std::fabs(d.size.x), std::fabs(d.size.y), std::fabs(d.size.z)}, s) * 0.5f;
-            body.shape.emplace<btBoxShape>(btVector3(
-                std::max(half.x, kMinExtent), std::max(half.y, kMinExtent), std::max(half.z, kMinExtent)));
+            const btVector3 extents(std::max(half.x, kMinExtent), std::max(half.y, kMinExtent),
+                                    std::max(half.z, kMinExtent));
+            // A scale that differs only in its last bits (as a turning body's is worked out) often makes the
+            // very same box.
+            if (!std::holds_alternative<btBoxShape>(body.shape) || !(extents == body.boxExtents)) {
+                body.boxExtents = extents;
+                body.shape.emplace<btBoxShape>(extents);
+            }
         } else {
             const float axisScale = d.axis == 0 ? s.x : (d.axis == 1 ? s.y : s.z);
             const float radialScale =
@@ -635,7 +644,8 @@ struct PhysicsWorld::Impl {
                 std::min(std::floor(depth / kDepthStep), static_cast<btScalar>(kMaxDepthSteps)));
             pair.m_internalTmpValue = kTouching | kDepthKnown | (steps << kDepthShift);
         }
-        return body.deferReach < static_cast<btScalar>(pair.m_internalTmpValue >> kDepthShift) * kDepthStep;
+        return body.deferShift.length() + body.deferSpread <
+               static_cast<btScalar>(pair.m_internalTmpValue >> kDepthShift) * kDepthStep;
     }
 
     // Forgets the pairs of a body so that its id starts clean.
@@ -841,7 +851,8 @@ bool PhysicsWorld::Defer(BodyId id, Vector3 shift, float spread) {
     body->deferred = true;
     body->deferMin = min;
     body->deferMax = max;
-    body->deferReach = ToBt(shift).length() + spread;
+    body->deferShift = ToBt(shift);
+    body->deferSpread = spread;
     return true;
 }
 
@@ -883,8 +894,10 @@ std::span<const PhysicsWorld::Pair> PhysicsWorld::Step() {
             manifold->clearManifold();
     }
     w.world.computeOverlappingPairs();
-    w.dispatcher.dispatchAllCollisionPairs(w.broadphase.getOverlappingPairCache(), w.world.getDispatchInfo(),
-                                           &w.dispatcher);
+    // What the dispatcher's own pass over the pairs does, without its two layers of virtual calls a pair.
+    btBroadphasePairArray& pairs = w.broadphase.getOverlappingPairCache()->getOverlappingPairArray();
+    for (int i = 0; i < pairs.size(); ++i)
+        Impl::NearCallback(pairs[i], w.dispatcher, w.world.getDispatchInfo());
     w.ClearMovedFlags();
     w.CollectCurrent();
 
