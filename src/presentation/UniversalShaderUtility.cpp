@@ -1,9 +1,11 @@
 #include "presentation/UniversalShaderUtility.h"
 
 #include <algorithm>
+#include <typeinfo>
 #include <unordered_set>
 
 #include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
@@ -311,13 +313,24 @@ std::vector<std::shared_ptr<engine::Material>> UniversalShaderUtility::FindAllVa
     const engine::Engine* engine = engine::Engine::Current();
     if (!engine)
         return found;
-    std::vector<engine::MeshRenderer*> renderers;
-    engine->FindObjectsOfType(renderers, true);
+    // A level holds tens of thousands of components and most renderers share a handful of materials: the
+    // walk tells a renderer by its exact type (MeshRenderer is final, so this matches what a dynamic_cast
+    // finds, for a fraction of the cost) and skips a material just seen before looking it up.
     std::unordered_set<const engine::Material*> seen;
-    for (const engine::MeshRenderer* renderer : renderers) {
-        const std::shared_ptr<engine::Material>& material = renderer->sharedMaterial();
-        if (IsUsingMobileUniversalShader(material.get()) && seen.insert(material.get()).second)
-            found.push_back(material);
+    const engine::Material* last = nullptr;
+    for (const auto& go : engine->objects()) {
+        if (go->isMarkedForDestroy())
+            continue;
+        for (const auto& component : go->components()) {
+            if (typeid(*component) != typeid(engine::MeshRenderer))
+                continue;
+            const auto& material = static_cast<const engine::MeshRenderer&>(*component).sharedMaterial();
+            if (material.get() == last)
+                continue;
+            last = material.get();
+            if (IsUsingMobileUniversalShader(last) && seen.insert(last).second)
+                found.push_back(material);
+        }
     }
     return found;
 }

@@ -446,6 +446,53 @@ TEST_F(UiTest, FindsActiveButtonByNameAndItsScreenCentre) {
     EXPECT_EQ(clicks, (std::vector<std::string>{"Button_Restart"}));
 }
 
+TEST_F(UiTest, TapsFollowTheInterfaceAsItChangesBetweenThem) {
+    Button* a = ButtonPanel("a", {-300, 0}, {200, 200});
+    ButtonPanel("b", {300, 0}, {200, 200});
+    GameObject* cover = Panel("cover", {0, 0}, {1080, 1920});
+    cover->SetActive(false);
+    GameObject* caption = GameObject::Create("caption", canvas->transform());
+    caption->AddComponent<Text>();
+    RectTransform::Of(caption)->size = {1080, 1920};
+    // Each tap is a press and a release a frame apart, after the change before it; what clicks is what the
+    // interface shows at that moment, however it looked at the tap before.
+    struct Tap {
+        const char* what;
+        std::function<void()> change;
+        Vector2 point;
+        std::vector<std::string> clicks;
+    };
+    const std::vector<Tap> taps = {
+        {"in place, under a text on top", nullptr, {-300, 0}, {"a"}},
+        {"moved away",
+         [&] {
+             a->transform()->SetLocalPosition({0, 500, 0});
+         },
+         {-300, 0},
+         {}},
+        {"at its new place", nullptr, {0, 500}, {"a"}},
+        {"hidden", [&] { a->gameObject()->SetActive(false); }, {0, 500}, {}},
+        {"shown again", [&] { a->gameObject()->SetActive(true); }, {0, 500}, {"a"}},
+        {"grown",
+         [&] {
+             RectTransform::Of(a->gameObject())->size = {200, 600};
+         },
+         {0, 750},
+         {"a"}},
+        {"covered by a panel shown on top", [&] { cover->SetActive(true); }, {300, 0}, {}},
+        {"the panel hidden", [&] { cover->SetActive(false); }, {300, 0}, {"b"}},
+        {"its image turned off", [&] { a->GetComponent<Image>()->SetEnabled(false); }, {0, 500}, {}},
+    };
+    for (const Tap& tap : taps) {
+        if (tap.change)
+            tap.change();
+        clicks.clear();
+        Press(tap.point);
+        Release(tap.point);
+        EXPECT_EQ(clicks, tap.clicks) << tap.what;
+    }
+}
+
 TEST_F(UiTest, EventSystemLivesAsLongAsTheEnginesCanvases) {
     ASSERT_NE(UiEventSystem::Current(), nullptr);
     Canvas* second = GameObject::Create("Second")->AddComponent<Canvas>();

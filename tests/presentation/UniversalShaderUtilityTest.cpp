@@ -278,8 +278,18 @@ TEST_F(ShaderMaterialsFixture, FindsEachUniversalMaterialOnceActiveOrNot) {
     Renderer("Other", Material::Create("Other", "Unlit"));
     Renderer("None", nullptr);
     Renderer("Hidden", hidden, false);
+    // Seen again after others, and on a renderer that also carries another component first.
+    Renderer("C", shared);
+    engine::GameObject* both = engine::GameObject::Create("Both");
+    both->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(Universal(Flags::None, 1));
+    both->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(hidden);
+    // A renderer's own copy is a material of its own.
+    const std::shared_ptr<Material> own = Renderer("Own", shared)->material();
+    // A renderer on its way out no longer counts.
+    engine::Destroy(Renderer("Doomed", Universal(Flags::Color, 4))->gameObject());
     const auto found = UniversalShaderUtility::FindAllValidMaterials();
-    EXPECT_EQ(found, (std::vector<std::shared_ptr<Material>>{shared, hidden}));
+    const std::shared_ptr<Material> first = both->GetComponent<engine::MeshRenderer>()->sharedMaterial();
+    EXPECT_EQ(found, (std::vector<std::shared_ptr<Material>>{shared, hidden, first, own}));
 }
 
 TEST_F(ShaderMaterialsFixture, TheDeviceTierPicksTheBudgetOfEveryMaterial) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
+#include <typeinfo>
 
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -45,12 +47,25 @@ Rect Intersect(const Rect& a, const Rect& b) {
     return {x0, y0, std::max(x1 - x0, 0.0f), std::max(y1 - y0, 0.0f)};
 }
 
+// The component of exactly type T on the object, or null. Every UI component is final, so this finds what
+// GetComponent<T> finds; comparing types costs a fraction of the dynamic_cast it makes, and the walks below
+// ask it of every element a few times.
+template <class T>
+T* Find(const GameObject* go) {
+    static_assert(std::is_final_v<T>);
+    for (const auto& c : go->components())
+        if (typeid(*c) == typeid(T))
+            return static_cast<T*>(c.get());
+    return nullptr;
+}
+
 bool Overlaps(const Rect& a, const Rect& b) {
     return a.xMin() < b.xMax() && b.xMin() < a.xMax() && a.yMin() < b.yMax() && b.yMin() < a.yMax();
 }
 
+// Hit tests read only the images' rectangles: `forHits` leaves out texts and what only drawing needs.
 void Visit(const Transform* t, const CanvasFrame& frame, Vector2 position, Vector2 scale, bool isCanvasObject,
-           const Rect& clip, std::vector<UiDrawItem>& out) {
+           const Rect& clip, bool forHits, std::vector<UiDrawItem>& out) {
     const GameObject* go = t->gameObject();
     if (!go->activeSelf() || go->isMarkedForDestroy())
         return;
@@ -58,7 +73,7 @@ void Visit(const Transform* t, const CanvasFrame& frame, Vector2 position, Vecto
     if (isCanvasObject) {
         canvasRect = frame.canvas->rect();
     } else {
-        const RectTransform* rt = go->GetComponent<RectTransform>();
+        const RectTransform* rt = Find<RectTransform>(go);
         Vector2 size = rt ? Mul(rt->size, scale) : Vector2{0, 0};
         canvasRect = Rect::Centered(position, {std::fabs(size.x), std::fabs(size.y)});
     }
@@ -74,27 +89,30 @@ void Visit(const Transform* t, const CanvasFrame& frame, Vector2 position, Vecto
         item.clip = clip;
         out.push_back(item);
     };
-    if (const Image* image = go->GetComponent<Image>(); image && image->enabled() && visible) {
+    if (const Image* image = Find<Image>(go); image && image->enabled() && visible) {
         UiDrawItem item;
         item.image = image;
-        item.color = image->effectiveColor();
-        const float turn = t->localEulerAngles().z;
-        item.rotation = turn > 180 ? turn - 360 : turn;
+        if (!forHits) {
+            item.color = image->effectiveColor();
+            const float turn = t->localEulerAngles().z;
+            item.rotation = turn > 180 ? turn - 360 : turn;
+        }
         emit(item);
     }
-    if (const Text* text = go->GetComponent<Text>(); text && text->enabled() && visible) {
+    if (const Text* text = forHits ? nullptr : Find<Text>(go); text && text->enabled() && visible) {
         UiDrawItem item;
         item.text = text;
         item.color = text->color;
         emit(item);
     }
-    const RectMask* mask = isCanvasObject ? nullptr : go->GetComponent<RectMask>();
+    const RectMask* mask = isCanvasObject ? nullptr : Find<RectMask>(go);
     const Rect childClip = mask && mask->enabled() ? Intersect(clip, screenRect) : clip;
     for (int i = 0; i < t->childCount(); ++i) {
         const Transform* child = t->GetChild(i);
         Vector3 p = child->localPosition();
         Vector3 s = child->localScale();
-        Visit(child, frame, position + Mul(scale, {p.x, p.y}), Mul(scale, {s.x, s.y}), false, childClip, out);
+        Visit(child, frame, position + Mul(scale, {p.x, p.y}), Mul(scale, {s.x, s.y}), false, childClip,
+              forHits, out);
     }
 }
 
@@ -150,26 +168,26 @@ const std::vector<Canvas*>& UiEventSystem::canvases() {
     return roots_;
 }
 
-void UiEventSystem::Collect(std::vector<UiDrawItem>& out) {
+void UiEventSystem::Collect(std::vector<UiDrawItem>& out, bool forHits) {
     out.clear();
     for (const Canvas* c : canvases()) {
         const GameObject* go = c->gameObject();
         if (!go->activeInHierarchy() || go->isMarkedForDestroy())
             continue;
         CanvasFrame frame{c, c->scaleFactor(), c->screenSize() * 0.5f};
-        Visit(c->transform(), frame, {0, 0}, {1, 1}, true, UiDrawItem::kNoClip, out);
+        Visit(c->transform(), frame, {0, 0}, {1, 1}, true, UiDrawItem::kNoClip, forHits, out);
     }
 }
 
 Button* UiEventSystem::HitButton(Vector2 screenPixels) {
-    Collect(scratch_);
+    Collect(scratch_, true);
     for (auto it = scratch_.rbegin(); it != scratch_.rend(); ++it) {
         if (!it->image || !it->image->raycastTarget || !it->screenRect.Contains(screenPixels) ||
             !it->clip.Contains(screenPixels))
             continue;
         const Transform* stop = it->canvas->transform();
         for (const Transform* t = it->image->transform(); t; t = t->parent()) {
-            Button* button = t->gameObject()->GetComponent<Button>();
+            Button* button = Find<Button>(t->gameObject());
             if (button && button->enabled())
                 return button->IsInteractable() ? button : nullptr;
             if (t == stop)
@@ -195,7 +213,7 @@ void UiEventSystem::ProcessPointer() {
 void UiEventSystem::CollectDrawList(std::vector<UiDrawItem>& out) {
     out.clear();
     if (UiEventSystem* system = Current())
-        system->Collect(out);
+        system->Collect(out, false);
 }
 
 Button* UiEventSystem::ButtonAt(Vector2 screenPixels) {

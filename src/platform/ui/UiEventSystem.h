@@ -87,7 +87,8 @@ class UiEventSystem {
 
   private:
     void ProcessPointer();
-    void Collect(std::vector<UiDrawItem>& out);
+    // `forHits` collects only what a hit test reads: the images, without their colours and turns.
+    void Collect(std::vector<UiDrawItem>& out, bool forHits);
     Button* HitButton(Vector2 screenPixels);
 
     Engine& engine_;
