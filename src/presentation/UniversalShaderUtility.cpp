@@ -1,6 +1,7 @@
 #include "presentation/UniversalShaderUtility.h"
 
 #include <algorithm>
+#include <array>
 #include <typeinfo>
 #include <unordered_set>
 
@@ -313,11 +314,13 @@ std::vector<std::shared_ptr<engine::Material>> UniversalShaderUtility::FindAllVa
     const engine::Engine* engine = engine::Engine::Current();
     if (!engine)
         return found;
-    // A level holds tens of thousands of components and most renderers share a handful of materials: the
-    // walk tells a renderer by its exact type (MeshRenderer is final, so this matches what a dynamic_cast
-    // finds, for a fraction of the cost) and skips a material just seen before looking it up.
+    // A level holds tens of thousands of components and its renderers take turns between a handful of
+    // materials: the walk tells a renderer by its exact type (MeshRenderer is final, so this matches what a
+    // dynamic_cast finds, for a fraction of the cost) and looks a material up only when it is none of the
+    // last few it met.
     std::unordered_set<const engine::Material*> seen;
-    const engine::Material* last = nullptr;
+    std::array<const engine::Material*, 8> recent{};
+    std::size_t next = 0;
     for (const auto& go : engine->objects()) {
         if (go->isMarkedForDestroy())
             continue;
@@ -325,10 +328,12 @@ std::vector<std::shared_ptr<engine::Material>> UniversalShaderUtility::FindAllVa
             if (typeid(*component) != typeid(engine::MeshRenderer))
                 continue;
             const auto& material = static_cast<const engine::MeshRenderer&>(*component).sharedMaterial();
-            if (material.get() == last)
+            const engine::Material* m = material.get();
+            if (!m || std::find(recent.begin(), recent.end(), m) != recent.end())
                 continue;
-            last = material.get();
-            if (IsUsingMobileUniversalShader(last) && seen.insert(last).second)
+            recent[next] = m;
+            next = (next + 1) % recent.size();
+            if (IsUsingMobileUniversalShader(m) && seen.insert(m).second)
                 found.push_back(material);
         }
     }

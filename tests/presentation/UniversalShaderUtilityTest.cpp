@@ -283,13 +283,24 @@ TEST_F(ShaderMaterialsFixture, FindsEachUniversalMaterialOnceActiveOrNot) {
     engine::GameObject* both = engine::GameObject::Create("Both");
     both->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(Universal(Flags::None, 1));
     both->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(hidden);
+    // Many materials met in between, then the first again.
+    std::vector<std::shared_ptr<Material>> many;
+    for (int i = 0; i < 12; ++i) {
+        many.push_back(Universal(Flags::Color, i % 5));
+        Renderer("Many", many.back());
+    }
+    Renderer("D", shared);
+    Renderer("E", many.front());
     // A renderer's own copy is a material of its own.
     const std::shared_ptr<Material> own = Renderer("Own", shared)->material();
     // A renderer on its way out no longer counts.
     engine::Destroy(Renderer("Doomed", Universal(Flags::Color, 4))->gameObject());
     const auto found = UniversalShaderUtility::FindAllValidMaterials();
     const std::shared_ptr<Material> first = both->GetComponent<engine::MeshRenderer>()->sharedMaterial();
-    EXPECT_EQ(found, (std::vector<std::shared_ptr<Material>>{shared, hidden, first, own}));
+    std::vector<std::shared_ptr<Material>> expected{shared, hidden, first};
+    expected.insert(expected.end(), many.begin(), many.end());
+    expected.push_back(own);
+    EXPECT_EQ(found, expected);
 }
 
 TEST_F(ShaderMaterialsFixture, TheDeviceTierPicksTheBudgetOfEveryMaterial) {
