@@ -324,10 +324,11 @@ std::vector<std::shared_ptr<engine::Material>> UniversalShaderUtility::FindAllVa
     for (const auto& go : engine->objects()) {
         if (go->isMarkedForDestroy())
             continue;
-        for (const auto& component : go->components()) {
-            if (typeid(*component) != typeid(engine::MeshRenderer))
+        for (const auto& owned : go->components()) {
+            const engine::Component& component = *owned;
+            if (typeid(component) != typeid(engine::MeshRenderer))
                 continue;
-            const auto& material = static_cast<const engine::MeshRenderer&>(*component).sharedMaterial();
+            const auto& material = static_cast<const engine::MeshRenderer&>(component).sharedMaterial();
             const engine::Material* m = material.get();
             if (!m || std::find(recent.begin(), recent.end(), m) != recent.end())
                 continue;

@@ -279,6 +279,15 @@ void PrintTo(const HitCase& c, std::ostream* os) {
     *os << c.name;
 }
 
+// A 100 x 100 button "inner" at `position` under `parent`.
+void InnerButton(Transform* parent, Vector2 position) {
+    GameObject* go = GameObject::Create("inner", parent);
+    go->AddComponent<Image>();
+    go->AddComponent<Button>();
+    RectTransform::Of(go)->size = {100, 100};
+    go->transform()->SetLocalPosition({position.x, position.y, 0});
+}
+
 class HitTest : public UiTest, public testing::WithParamInterface<HitCase> {};
 
 TEST_P(HitTest, TopmostHitDecides) {
@@ -332,6 +341,18 @@ INSTANTIATE_TEST_SUITE_P(
                             },
                             {-150, 150},
                             "low"},
+                    HitCase{"ChildButtonDrawsOverItsParent",
+                            [](Button* l, Button*) {
+                                InnerButton(l->transform(), {-150, 0});
+                            },
+                            {-150, 0},
+                            "inner"},
+                    HitCase{"LaterSiblingCoversAnEarlierSiblingsChild",
+                            [](Button* l, Button*) {
+                                InnerButton(l->transform(), {150, 0});
+                            },
+                            {150, 0},
+                            "high"},
                     HitCase{"PlainPanelOnTopBlocks",
                             [](Button*, Button* h) {
                                 GameObject* panel = GameObject::Create("panel", h->transform()->parent());

@@ -53,9 +53,11 @@ Rect Intersect(const Rect& a, const Rect& b) {
 template <class T>
 T* Find(const GameObject* go) {
     static_assert(std::is_final_v<T>);
-    for (const auto& c : go->components())
+    for (const auto& owned : go->components()) {
+        Component* c = owned.get();
         if (typeid(*c) == typeid(T))
-            return static_cast<T*>(c.get());
+            return static_cast<T*>(c);
+    }
     return nullptr;
 }
 
@@ -63,28 +65,46 @@ bool Overlaps(const Rect& a, const Rect& b) {
     return a.xMin() < b.xMax() && b.xMin() < a.xMax() && a.yMin() < b.yMax() && b.yMin() < a.yMax();
 }
 
-// Hit tests read only the images' rectangles: `forHits` leaves out texts and what only drawing needs.
-void Visit(const Transform* t, const CanvasFrame& frame, Vector2 position, Vector2 scale, bool isCanvasObject,
-           const Rect& clip, bool forHits, std::vector<UiDrawItem>& out) {
-    const GameObject* go = t->gameObject();
-    if (!go->activeSelf() || go->isMarkedForDestroy())
-        return;
+// Where an element lies: its rectangle in canvas units and in screen pixels.
+struct Placement {
     Rect canvasRect;
+    Rect screenRect;
+};
+
+Placement Place(const GameObject* go, const CanvasFrame& frame, Vector2 position, Vector2 scale,
+                bool isCanvasObject) {
+    Placement placed;
     if (isCanvasObject) {
-        canvasRect = frame.canvas->rect();
+        placed.canvasRect = frame.canvas->rect();
     } else {
         const RectTransform* rt = Find<RectTransform>(go);
         Vector2 size = rt ? Mul(rt->size, scale) : Vector2{0, 0};
-        canvasRect = Rect::Centered(position, {std::fabs(size.x), std::fabs(size.y)});
+        placed.canvasRect = Rect::Centered(position, {std::fabs(size.x), std::fabs(size.y)});
     }
-    const Rect screenRect{canvasRect.x * frame.scaleFactor + frame.halfScreen.x,
-                          canvasRect.y * frame.scaleFactor + frame.halfScreen.y,
-                          canvasRect.width * frame.scaleFactor, canvasRect.height * frame.scaleFactor};
-    const bool visible = Overlaps(screenRect, clip);
+    const Rect& r = placed.canvasRect;
+    placed.screenRect = {r.x * frame.scaleFactor + frame.halfScreen.x,
+                         r.y * frame.scaleFactor + frame.halfScreen.y, r.width * frame.scaleFactor,
+                         r.height * frame.scaleFactor};
+    return placed;
+}
+
+// What the element's children are clipped to.
+Rect ChildClip(const GameObject* go, bool isCanvasObject, const Rect& clip, const Rect& screenRect) {
+    const RectMask* mask = isCanvasObject ? nullptr : Find<RectMask>(go);
+    return mask && mask->enabled() ? Intersect(clip, screenRect) : clip;
+}
+
+void Visit(const Transform* t, const CanvasFrame& frame, Vector2 position, Vector2 scale, bool isCanvasObject,
+           const Rect& clip, std::vector<UiDrawItem>& out) {
+    const GameObject* go = t->gameObject();
+    if (!go->activeSelf() || go->isMarkedForDestroy())
+        return;
+    const Placement placed = Place(go, frame, position, scale, isCanvasObject);
+    const bool visible = Overlaps(placed.screenRect, clip);
     auto emit = [&](UiDrawItem item) {
         item.canvas = frame.canvas;
-        item.canvasRect = canvasRect;
-        item.screenRect = screenRect;
+        item.canvasRect = placed.canvasRect;
+        item.screenRect = placed.screenRect;
         item.pixelScale = {std::fabs(scale.x) * frame.scaleFactor, std::fabs(scale.y) * frame.scaleFactor};
         item.clip = clip;
         out.push_back(item);
@@ -92,35 +112,55 @@ void Visit(const Transform* t, const CanvasFrame& frame, Vector2 position, Vecto
     if (const Image* image = Find<Image>(go); image && image->enabled() && visible) {
         UiDrawItem item;
         item.image = image;
-        if (!forHits) {
-            item.color = image->effectiveColor();
-            const float turn = t->localEulerAngles().z;
-            item.rotation = turn > 180 ? turn - 360 : turn;
-        }
+        item.color = image->effectiveColor();
+        const float turn = t->localEulerAngles().z;
+        item.rotation = turn > 180 ? turn - 360 : turn;
         emit(item);
     }
-    if (const Text* text = forHits ? nullptr : Find<Text>(go); text && text->enabled() && visible) {
+    if (const Text* text = Find<Text>(go); text && text->enabled() && visible) {
         UiDrawItem item;
         item.text = text;
         item.color = text->color;
         emit(item);
     }
-    const RectMask* mask = isCanvasObject ? nullptr : Find<RectMask>(go);
-    const Rect childClip = mask && mask->enabled() ? Intersect(clip, screenRect) : clip;
+    const Rect childClip = ChildClip(go, isCanvasObject, clip, placed.screenRect);
     for (int i = 0; i < t->childCount(); ++i) {
         const Transform* child = t->GetChild(i);
         Vector3 p = child->localPosition();
         Vector3 s = child->localScale();
-        Visit(child, frame, position + Mul(scale, {p.x, p.y}), Mul(scale, {s.x, s.y}), false, childClip,
-              forHits, out);
+        Visit(child, frame, position + Mul(scale, {p.x, p.y}), Mul(scale, {s.x, s.y}), false, childClip, out);
     }
+}
+
+// The topmost raycast-target image that Visit would list under `point` in this subtree: its draw order
+// walked backwards (the children last to first, then the element's own image), up to the first hit, so a
+// press neither lists the interface nor looks at what lies below the image it hits.
+const Image* Hit(const Transform* t, const CanvasFrame& frame, Vector2 position, Vector2 scale,
+                 bool isCanvasObject, const Rect& clip, Vector2 point) {
+    const GameObject* go = t->gameObject();
+    if (!go->activeSelf() || go->isMarkedForDestroy())
+        return nullptr;
+    const Placement placed = Place(go, frame, position, scale, isCanvasObject);
+    const Rect childClip = ChildClip(go, isCanvasObject, clip, placed.screenRect);
+    for (int i = t->childCount() - 1; i >= 0; --i) {
+        const Transform* child = t->GetChild(i);
+        Vector3 p = child->localPosition();
+        Vector3 s = child->localScale();
+        if (const Image* hit = Hit(child, frame, position + Mul(scale, {p.x, p.y}), Mul(scale, {s.x, s.y}),
+                                   false, childClip, point))
+            return hit;
+    }
+    const Image* image = Find<Image>(go);
+    if (image && image->enabled() && image->raycastTarget && Overlaps(placed.screenRect, clip) &&
+        placed.screenRect.Contains(point) && clip.Contains(point))
+        return image;
+    return nullptr;
 }
 
 }  // namespace
 
 UiEventSystem::UiEventSystem(Engine& engine) : engine_(engine) {
-    // Hit tests in play collect into these: room for the whole interface from the start.
-    scratch_.reserve(kScratchRoom);
+    // Hit tests in play sort the canvases into this: room for them all from the start.
     roots_.reserve(kRootRoom);
     engine_.afterInput.Add(this, [this] { ProcessPointer(); });
 }
@@ -168,25 +208,31 @@ const std::vector<Canvas*>& UiEventSystem::canvases() {
     return roots_;
 }
 
-void UiEventSystem::Collect(std::vector<UiDrawItem>& out, bool forHits) {
+void UiEventSystem::Collect(std::vector<UiDrawItem>& out) {
     out.clear();
     for (const Canvas* c : canvases()) {
         const GameObject* go = c->gameObject();
         if (!go->activeInHierarchy() || go->isMarkedForDestroy())
             continue;
         CanvasFrame frame{c, c->scaleFactor(), c->screenSize() * 0.5f};
-        Visit(c->transform(), frame, {0, 0}, {1, 1}, true, UiDrawItem::kNoClip, forHits, out);
+        Visit(c->transform(), frame, {0, 0}, {1, 1}, true, UiDrawItem::kNoClip, out);
     }
 }
 
 Button* UiEventSystem::HitButton(Vector2 screenPixels) {
-    Collect(scratch_, true);
-    for (auto it = scratch_.rbegin(); it != scratch_.rend(); ++it) {
-        if (!it->image || !it->image->raycastTarget || !it->screenRect.Contains(screenPixels) ||
-            !it->clip.Contains(screenPixels))
+    const std::vector<Canvas*>& roots = canvases();
+    for (auto it = roots.rbegin(); it != roots.rend(); ++it) {
+        const Canvas* c = *it;
+        const GameObject* go = c->gameObject();
+        if (!go->activeInHierarchy() || go->isMarkedForDestroy())
             continue;
-        const Transform* stop = it->canvas->transform();
-        for (const Transform* t = it->image->transform(); t; t = t->parent()) {
+        CanvasFrame frame{c, c->scaleFactor(), c->screenSize() * 0.5f};
+        const Image* image =
+            Hit(c->transform(), frame, {0, 0}, {1, 1}, true, UiDrawItem::kNoClip, screenPixels);
+        if (!image)
+            continue;
+        const Transform* stop = c->transform();
+        for (const Transform* t = image->transform(); t; t = t->parent()) {
             Button* button = Find<Button>(t->gameObject());
             if (button && button->enabled())
                 return button->IsInteractable() ? button : nullptr;
@@ -213,7 +259,7 @@ void UiEventSystem::ProcessPointer() {
 void UiEventSystem::CollectDrawList(std::vector<UiDrawItem>& out) {
     out.clear();
     if (UiEventSystem* system = Current())
-        system->Collect(out, false);
+        system->Collect(out);
 }
 
 Button* UiEventSystem::ButtonAt(Vector2 screenPixels) {

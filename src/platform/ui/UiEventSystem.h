@@ -87,16 +87,13 @@ class UiEventSystem {
 
   private:
     void ProcessPointer();
-    // `forHits` collects only what a hit test reads: the images, without their colours and turns.
-    void Collect(std::vector<UiDrawItem>& out, bool forHits);
+    void Collect(std::vector<UiDrawItem>& out);
     Button* HitButton(Vector2 screenPixels);
 
     Engine& engine_;
     std::vector<Canvas*> allCanvases_;  // creation order, nested ones included
     std::vector<Canvas*> roots_;        // draw order
-    static constexpr std::size_t kScratchRoom = 2048;
     static constexpr std::size_t kRootRoom = 64;
-    std::vector<UiDrawItem> scratch_;  // reused by hit tests
     Ref<Button> pressed_;
 };
 
