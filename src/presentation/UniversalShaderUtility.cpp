@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <typeinfo>
 #include <unordered_set>
 
 #include "platform/core/Engine.h"
-#include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
@@ -314,29 +312,22 @@ std::vector<std::shared_ptr<engine::Material>> UniversalShaderUtility::FindAllVa
     const engine::Engine* engine = engine::Engine::Current();
     if (!engine)
         return found;
-    // A level holds tens of thousands of components and its renderers take turns between a handful of
-    // materials: the walk tells a renderer by its exact type (MeshRenderer is final, so this matches what a
-    // dynamic_cast finds, for a fraction of the cost) and looks a material up only when it is none of the
-    // last few it met.
+    std::vector<engine::MeshRenderer*> renderers;
+    engine->FindObjectsOfType(renderers, true);
+    // A level's renderers take turns between a handful of materials: a material is looked up among those
+    // seen only when it is none of the last few met.
     std::unordered_set<const engine::Material*> seen;
     std::array<const engine::Material*, 8> recent{};
     std::size_t next = 0;
-    for (const auto& go : engine->objects()) {
-        if (go->isMarkedForDestroy())
+    for (const engine::MeshRenderer* renderer : renderers) {
+        const std::shared_ptr<engine::Material>& material = renderer->sharedMaterial();
+        const engine::Material* m = material.get();
+        if (!m || std::find(recent.begin(), recent.end(), m) != recent.end())
             continue;
-        for (const auto& owned : go->components()) {
-            const engine::Component& component = *owned;
-            if (typeid(component) != typeid(engine::MeshRenderer))
-                continue;
-            const auto& material = static_cast<const engine::MeshRenderer&>(component).sharedMaterial();
-            const engine::Material* m = material.get();
-            if (!m || std::find(recent.begin(), recent.end(), m) != recent.end())
-                continue;
-            recent[next] = m;
-            next = (next + 1) % recent.size();
-            if (IsUsingMobileUniversalShader(m) && seen.insert(m).second)
-                found.push_back(material);
-        }
+        recent[next] = m;
+        next = (next + 1) % recent.size();
+        if (IsUsingMobileUniversalShader(m) && seen.insert(m).second)
+            found.push_back(material);
     }
     return found;
 }

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -53,14 +55,14 @@ class GameObject final : public Object {
     template <class T>
     T* GetComponent() const {
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()))
+            if (T* t = As<T>(c.get()))
                 return t;
         return nullptr;
     }
     template <class T>
     void GetComponents(std::vector<T*>& out) const {
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()))
+            if (T* t = As<T>(c.get()))
                 out.push_back(t);
     }
     // Depth-first, this object first; skips inactive objects unless includeInactive.
@@ -96,6 +98,17 @@ class GameObject final : public Object {
     friend class Engine;
     friend class Transform;
     explicit GameObject(std::string name);
+    // The component as a T, or null. Nothing derives from a final T, so only that exact type is one, and
+    // comparing types costs a fraction of a dynamic_cast, which walks the class hierarchy: the interface's
+    // walks and the level-load material pass ask this of every component.
+    template <class T>
+    static T* As(Component* c) {
+        if constexpr (std::is_final_v<T>) {
+            return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
+        } else {
+            return dynamic_cast<T*>(c);
+        }
+    }
     void Attach(std::unique_ptr<Component> component);
 
     std::string name_;

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <type_traits>
-#include <typeinfo>
 
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -47,20 +45,6 @@ Rect Intersect(const Rect& a, const Rect& b) {
     return {x0, y0, std::max(x1 - x0, 0.0f), std::max(y1 - y0, 0.0f)};
 }
 
-// The component of exactly type T on the object, or null. Every UI component is final, so this finds what
-// GetComponent<T> finds; comparing types costs a fraction of the dynamic_cast it makes, and the walks below
-// ask it of every element a few times.
-template <class T>
-T* Find(const GameObject* go) {
-    static_assert(std::is_final_v<T>);
-    for (const auto& owned : go->components()) {
-        Component* c = owned.get();
-        if (typeid(*c) == typeid(T))
-            return static_cast<T*>(c);
-    }
-    return nullptr;
-}
-
 bool Overlaps(const Rect& a, const Rect& b) {
     return a.xMin() < b.xMax() && b.xMin() < a.xMax() && a.yMin() < b.yMax() && b.yMin() < a.yMax();
 }
@@ -77,7 +61,7 @@ Placement Place(const GameObject* go, const CanvasFrame& frame, Vector2 position
     if (isCanvasObject) {
         placed.canvasRect = frame.canvas->rect();
     } else {
-        const RectTransform* rt = Find<RectTransform>(go);
+        const RectTransform* rt = go->GetComponent<RectTransform>();
         Vector2 size = rt ? Mul(rt->size, scale) : Vector2{0, 0};
         placed.canvasRect = Rect::Centered(position, {std::fabs(size.x), std::fabs(size.y)});
     }
@@ -90,7 +74,7 @@ Placement Place(const GameObject* go, const CanvasFrame& frame, Vector2 position
 
 // What the element's children are clipped to.
 Rect ChildClip(const GameObject* go, bool isCanvasObject, const Rect& clip, const Rect& screenRect) {
-    const RectMask* mask = isCanvasObject ? nullptr : Find<RectMask>(go);
+    const RectMask* mask = isCanvasObject ? nullptr : go->GetComponent<RectMask>();
     return mask && mask->enabled() ? Intersect(clip, screenRect) : clip;
 }
 
@@ -109,7 +93,7 @@ void Visit(const Transform* t, const CanvasFrame& frame, Vector2 position, Vecto
         item.clip = clip;
         out.push_back(item);
     };
-    if (const Image* image = Find<Image>(go); image && image->enabled() && visible) {
+    if (const Image* image = go->GetComponent<Image>(); image && image->enabled() && visible) {
         UiDrawItem item;
         item.image = image;
         item.color = image->effectiveColor();
@@ -117,7 +101,7 @@ void Visit(const Transform* t, const CanvasFrame& frame, Vector2 position, Vecto
         item.rotation = turn > 180 ? turn - 360 : turn;
         emit(item);
     }
-    if (const Text* text = Find<Text>(go); text && text->enabled() && visible) {
+    if (const Text* text = go->GetComponent<Text>(); text && text->enabled() && visible) {
         UiDrawItem item;
         item.text = text;
         item.color = text->color;
@@ -150,7 +134,7 @@ const Image* Hit(const Transform* t, const CanvasFrame& frame, Vector2 position,
                                    false, childClip, point))
             return hit;
     }
-    const Image* image = Find<Image>(go);
+    const Image* image = go->GetComponent<Image>();
     if (image && image->enabled() && image->raycastTarget && Overlaps(placed.screenRect, clip) &&
         placed.screenRect.Contains(point) && clip.Contains(point))
         return image;
@@ -233,7 +217,7 @@ Button* UiEventSystem::HitButton(Vector2 screenPixels) {
             continue;
         const Transform* stop = c->transform();
         for (const Transform* t = image->transform(); t; t = t->parent()) {
-            Button* button = Find<Button>(t->gameObject());
+            Button* button = t->gameObject()->GetComponent<Button>();
             if (button && button->enabled())
                 return button->IsInteractable() ? button : nullptr;
             if (t == stop)
