@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
 #include <iostream>
 
 #include "cars/Car.h"
@@ -228,12 +227,8 @@ const Autoplay::CarPath& Autoplay::PathFor(engine::Vector3 start, engine::Quater
     // A car waiting in its slot for a place that stays put has the same path frame after frame.
     const PathInputs inputs{start.x, start.y, start.z, rotation.x, rotation.y, rotation.z,  rotation.w,
                             speed,   place.x, place.y, place.z,    aimAfter,   parkDistance};
-    if (!pathKnown_ || std::memcmp(inputs.data(), pathInputs_.data(), sizeof inputs) != 0) {
-        path_ = PredictPath(start, rotation, speed, place, aimAfter, parkDistance);
-        pathInputs_ = inputs;
-        pathKnown_ = true;
-    }
-    return path_;
+    return path_.Get(inputs,
+                     [&] { return PredictPath(start, rotation, speed, place, aimAfter, parkDistance); });
 }
 
 bool Autoplay::SafeToShoot(const Brivo::CarsCannon& cannon) {

@@ -15,6 +15,7 @@
 #include <ostream>
 #include <vector>
 
+#include "platform/core/KeptResult.h"
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
 
@@ -126,9 +127,7 @@ class Autoplay {
     // that has not moved, the holders' turns and the pieces' boxes.
     engine::Ref<const Brivo::Platform> aimPlatform_;
     engine::Ref<const Brivo::StartToAimPlace> aim_;
-    PathInputs pathInputs_{};
-    bool pathKnown_ = false;
-    CarPath path_;
+    engine::KeptResult<PathInputs, CarPath> path_;
     // Both directions of three holders.
     std::array<TurnTable, 6> turnTables_{};
     std::size_t nextTurnTable_ = 0;

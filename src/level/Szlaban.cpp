@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <string>
 
 #include "level/Train.h"
@@ -45,17 +44,6 @@ void Szlaban::ForgetPartsOutside() {
     }
 }
 
-float Szlaban::AngleToTarget(engine::Quaternion arm, engine::Quaternion target) {
-    if (!measured_ || std::memcmp(&arm, &measuredArm_, sizeof arm) != 0 ||
-        std::memcmp(&target, &measuredTarget_, sizeof target) != 0) {
-        measuredArm_ = arm;
-        measuredTarget_ = target;
-        measuredAngle_ = engine::Quaternion::Angle(arm, target);
-        measured_ = true;
-    }
-    return measuredAngle_;
-}
-
 void Szlaban::Update() {
     const float rt = engine::Time::unscaledDeltaTime();
     if (joint) {
@@ -63,7 +51,11 @@ void Szlaban::Update() {
         const engine::Transform* parent = joint->parent();
         const engine::Quaternion worldTarget =
             parent ? parent->rotation() * targetRotation_ : targetRotation_;
-        if (AngleToTarget(joint->rotation(), worldTarget) > kArrivedAngle) {
+        const engine::Quaternion arm = joint->rotation();
+        // An arm at rest is compared with the same target frame after frame.
+        const float angle = angleToTarget_.Get({arm, worldTarget},
+                                               [&] { return engine::Quaternion::Angle(arm, worldTarget); });
+        if (angle > kArrivedAngle) {
             if (isOpen)
                 joint->SetLocalRotation(
                     engine::Quaternion::Lerp(joint->localRotation(), targetRotation_, rt * openSpeed));

@@ -7,10 +7,12 @@
 // time, so the arm keeps moving while the game is paused.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <vector>
 
 #include "platform/core/Behaviour.h"
+#include "platform/core/KeptResult.h"
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
 
@@ -69,19 +71,14 @@ class Szlaban : public engine::Behaviour {
     static void Show(engine::SpriteRenderer* light, bool shown);
     // Forgets the parts that have left the volume, been switched off or destroyed.
     void ForgetPartsOutside();
-    // The angle between the arm's world rotation and its target, worked out again only when either changed:
-    // an arm at rest is compared with the same target frame after frame.
-    float AngleToTarget(engine::Quaternion arm, engine::Quaternion target);
 
     engine::Quaternion closedRotation_ = engine::Quaternion::Euler(0, 0, 0);
     engine::Quaternion openRotation_ = engine::Quaternion::Euler(0, 0, -90);
     engine::Quaternion targetRotation_ = engine::Quaternion::identity();
     engine::BoxCollider* volume_ = nullptr;
     std::vector<engine::Ref<engine::Collider>> inside_;
-    engine::Quaternion measuredArm_{};
-    engine::Quaternion measuredTarget_{};
-    float measuredAngle_ = 0;
-    bool measured_ = false;
+    // The angle between the arm's world rotation and its target.
+    engine::KeptResult<std::array<engine::Quaternion, 2>, float> angleToTarget_;
 };
 
 }  // namespace Brivo

@@ -1,7 +1,6 @@
 #include "level/Train.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "cars/ExplosionManager.h"
 #include "flow/GameManager.h"
@@ -212,13 +211,9 @@ void Train::Update() {
     engine::Transform* self = transform();
     self->SetPosition(startPos);
     const Vector3 step = trainVelocity * engine::Time::deltaTime();
-    if (!turnKnown_ || std::memcmp(&step, &turnStep_, sizeof step) != 0) {
-        turnStep_ = step;
-        turn_ = engine::Quaternion::Euler(step);
-        turnKnown_ = true;
-    }
     // As Rotate(step) turns it about its own axes.
-    self->SetLocalRotation(self->localRotation() * turn_);
+    self->SetLocalRotation(self->localRotation() *
+                           turn_.Get(step, [&] { return engine::Quaternion::Euler(step); }));
 }
 
 void Train::HandleGameRun() {

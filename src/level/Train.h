@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/core/Behaviour.h"
+#include "platform/core/KeptResult.h"
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
 
@@ -85,7 +86,5 @@ class Train : public engine::Behaviour {
     float fillAmountB_ = 0;
     bool subscribed_ = false;
     // One frame's turn, worked out again only when the frame's length or the angular speed changes.
-    engine::Vector3 turnStep_{};
-    engine::Quaternion turn_{};
-    bool turnKnown_ = false;
+    engine::KeptResult<engine::Vector3, engine::Quaternion> turn_;
 };

@@ -181,15 +181,6 @@ void FallingBallCamera::HandleEndTransitionToAnotherPlatform() {
         state = State::gamePlay;
 }
 
-engine::Quaternion FallingBallCamera::OffsetTurn(engine::Vector3 euler) {
-    if (!offsetKnown_ || !Same(euler, offsetEuler_)) {
-        offsetEuler_ = euler;
-        offsetTurn_ = engine::Quaternion::Euler(euler);
-        offsetKnown_ = true;
-    }
-    return offsetTurn_;
-}
-
 void FallingBallCamera::LateUpdate() {
     engine::GameObject* target = targetTrans.get();
     if (!target || !myTrans_)
@@ -199,7 +190,9 @@ void FallingBallCamera::LateUpdate() {
     const int s = static_cast<int>(state);
     GameManager* game = GameManager::Instance();
     const bool transit = game && game->transitionToAnotherPlatform;
-    const engine::Quaternion goalRot = goal->rotation() * OffsetTurn(deltaRot[s]);
+    const engine::Quaternion goalRot = goal->rotation() * offsetTurn_.Get(deltaRot[s], [&] {
+        return engine::Quaternion::Euler(deltaRot[s]);
+    });
     if (SET_POS) {
         engine::Vector3 goalPos = goal->TransformPoint(deltaPos[s]);
         goalPos -= goalRot * engine::Vector3::forward() * FramingPullBack(*goal, goalPos, goalRot);

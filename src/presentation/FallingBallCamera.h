@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "platform/core/Behaviour.h"
+#include "platform/core/KeptResult.h"
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
 
@@ -81,11 +82,8 @@ class FallingBallCamera : public engine::Behaviour {
     static void SetTarget(engine::Ref<engine::GameObject>& target, engine::Transform* placement);
 
     engine::Transform* myTrans_ = nullptr;
-    // The turn of the state's rotation offset, worked out again only when the offset changes.
-    engine::Quaternion OffsetTurn(engine::Vector3 euler);
-    engine::Vector3 offsetEuler_{};
-    engine::Quaternion offsetTurn_{};
-    bool offsetKnown_ = false;
+    // The turn of the state's rotation offset.
+    engine::KeptResult<engine::Vector3, engine::Quaternion> offsetTurn_;
 
     // The last pull-back worked out and what it was worked out from: while the camera's pose, the screen and
     // every place of the lot stand still (the places move only with their platform, not in play), the

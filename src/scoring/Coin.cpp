@@ -109,13 +109,9 @@ void Coin::Update() {
     if (!fbxTrans)
         return;
     const engine::Vector3 step = rotSpeed * engine::Time::unscaledDeltaTime();
-    if (!spinKnown_ || !(step == spinStep_)) {
-        spinStep_ = step;
-        spin_ = engine::Quaternion::Euler(step);
-        spinKnown_ = true;
-    }
     // As Rotate(step) turns it about its own axes.
-    fbxTrans->SetLocalRotation(fbxTrans->localRotation() * spin_);
+    fbxTrans->SetLocalRotation(fbxTrans->localRotation() *
+                               spin_.Get(step, [&] { return engine::Quaternion::Euler(step); }));
 }
 
 void Coin::OnTriggerEnter(engine::Collider& other) {

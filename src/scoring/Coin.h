@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "platform/core/Behaviour.h"
+#include "platform/core/KeptResult.h"
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
 
@@ -87,9 +88,7 @@ class Coin : public engine::Behaviour {
     engine::Collider* trigger_ = nullptr;
     engine::Ref<engine::GameObject> camera_;
     // One frame's spin, worked out again only when the frame's length or the speed changes.
-    engine::Vector3 spinStep_{};
-    engine::Quaternion spin_{};
-    bool spinKnown_ = false;
+    engine::KeptResult<engine::Vector3, engine::Quaternion> spin_;
     bool partsFound_ = false;
     bool valid_ = false;
     bool textRising_ = false;
