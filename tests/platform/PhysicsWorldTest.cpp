@@ -694,5 +694,125 @@ INSTANTIATE_TEST_SUITE_P(
         TouchingPairCase{"halfOutMayLeave", Cube(1), {0, 0, 5}, {}, {0.3f, 0, 0}, 0.25f, {}, true}),
     [](const ::testing::TestParamInfo<TouchingPairCase>& info) { return std::string(info.param.name); });
 
+// A pass of UpdatePairs after the first since a Step looks only at the pairs of bodies changed since the
+// pass before: it must name what a look at every pair names, in the same order. Two worlds play the same
+// frames of turning, deferred bodies beside standing ones (and a wanderer moved between passes, and a box
+// switched off and on), one named by UpdatePairs, the other by UpdateEveryPair.
+TEST(PhysicsWorldPairPasses, NameWhatEveryPairNames) {
+    Log::SetStderrEnabled(false);
+    PhysicsWorld fast, every;
+    std::uint32_t seed = 12345;
+    const auto random = [&seed] {  // 0..1, the same on every platform
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+    };
+    const auto both = [&](auto&& apply) {
+        apply(fast);
+        apply(every);
+    };
+    const auto add = [&](const ShapeDesc& shape, bool trigger, Vector3 at) {
+        const BodyId id = fast.Add(shape, trigger, 0);
+        EXPECT_EQ(every.Add(shape, trigger, 0), id);
+        both([&](PhysicsWorld& w) { w.SetTransform(id, at, {}, {1, 1, 1}); });
+        return id;
+    };
+    add(ShapeDesc::Box({6, 3, 6}), true, {});
+    std::vector<BodyId> standing;
+    for (int i = 0; i < 8; ++i) {
+        const float angle = static_cast<float>(i) * 0.785f;
+        standing.push_back(add(i % 3 == 2 ? ShapeDesc::Capsule(0.4f, 2) : Cube(1.2f), false,
+                               {5.5f * std::cos(angle), 0, 5.5f * std::sin(angle)}));
+    }
+    const BodyId wanderer = add(Cube(0.8f), false, {20, 0, 0});
+
+    struct Mover {
+        BodyId id;
+        float radius, speed, phase, reach;
+        Vector3 placedAt;
+        float placedAngle;
+    };
+    std::vector<Mover> movers;
+    for (int i = 0; i < 10; ++i) {
+        const bool box = i % 4 != 3;
+        const ShapeDesc shape = box ? ShapeDesc::Box({1, 0.8f, 2}) : ShapeDesc::Capsule(0.3f, 1.6f, 2);
+        const float radius = 3.0f + 0.45f * static_cast<float>(i);
+        const BodyId id = add(shape, false, {radius, 0, 0});
+        both([&](PhysicsWorld& w) { w.SetGroup(id, 1 + i % 2); });
+        movers.push_back({id,
+                          radius,
+                          0.004f + 0.002f * static_cast<float>(i % 3),
+                          0.6f * static_cast<float>(i),
+                          1.3f,
+                          {radius, 0, 0},
+                          0});
+    }
+    const auto pose = [](const Mover& m, int frame, Vector3& at, float& angle) {
+        angle = m.phase + m.speed * static_cast<float>(frame);
+        at = {m.radius * std::cos(angle), 0, m.radius * std::sin(angle)};
+    };
+    const auto place = [&](Mover& m, int frame) {
+        Vector3 at;
+        float angle;
+        pose(m, frame, at, angle);
+        const Quaternion turn = Quaternion::AngleAxis(-angle * 57.29578f, Vector3::up());
+        both([&](PhysicsWorld& w) { w.SetTransform(m.id, at, turn, {1, 1, 1}); });
+        m.placedAt = at;
+        m.placedAngle = angle;
+    };
+    const auto moverOf = [&](BodyId id) {
+        return std::find_if(movers.begin(), movers.end(), [id](const Mover& m) { return m.id == id; });
+    };
+
+    int laterNames = 0, deferrals = 0;
+    for (int frame = 0; frame < 600; ++frame) {
+        for (Mover& m : movers) {
+            Vector3 at;
+            float angle;
+            pose(m, frame, at, angle);
+            const Vector3 shift = at - m.placedAt;
+            const float spread = std::fabs(angle - m.placedAngle) * m.reach + 1e-3f;
+            const bool deferred = frame % 9 != 0 && fast.Defer(m.id, shift, spread);
+            ASSERT_EQ(deferred, frame % 9 != 0 && every.Defer(m.id, shift, spread));
+            deferrals += deferred;
+            if (!deferred)
+                place(m, frame);
+        }
+        if (frame % 17 == 0) {
+            const BodyId id = standing[static_cast<std::size_t>(frame / 17) % standing.size()];
+            both([&](PhysicsWorld& w) { w.SetEnabled(id, frame % 34 != 0); });
+        }
+        for (int pass = 0;; ++pass) {
+            const std::span<const BodyId> fastNames = fast.UpdatePairs();
+            const std::vector<BodyId> named(fastNames.begin(), fastNames.end());
+            const std::span<const BodyId> everyNames = every.UpdateEveryPair();
+            ASSERT_EQ(named, std::vector<BodyId>(everyNames.begin(), everyNames.end()))
+                << "frame " << frame << ", pass " << pass;
+            if (named.empty())
+                break;
+            if (pass > 0)
+                laterNames += static_cast<int>(named.size());
+            for (BodyId id : named) {
+                const auto m = moverOf(id);
+                ASSERT_NE(m, movers.end());
+                place(*m, frame);
+            }
+            if (pass == 0 && frame % 3 == 0) {
+                const Vector3 to{10 * random() - 5, 0, 10 * random() - 5};
+                both([&](PhysicsWorld& w) { w.SetTransform(wanderer, to, {}, {1, 1, 1}); });
+            }
+        }
+        const std::span<const PhysicsWorld::Pair> fastPairs = fast.Step();
+        const std::span<const PhysicsWorld::Pair> everyPairs = every.Step();
+        ASSERT_EQ(fastPairs.size(), everyPairs.size()) << "frame " << frame;
+        for (std::size_t i = 0; i < fastPairs.size(); ++i) {
+            EXPECT_EQ(fastPairs[i].a, everyPairs[i].a);
+            EXPECT_EQ(fastPairs[i].b, everyPairs[i].b);
+        }
+    }
+    EXPECT_GT(deferrals, 1000) << "the movers must mostly be left deferred";
+    EXPECT_GT(laterNames, 10) << "passes after the first must name bodies for the comparison to mean much";
+    Log::SetStderrEnabled(true);
+}
+
 }  // namespace
 }  // namespace engine

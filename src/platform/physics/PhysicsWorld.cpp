@@ -309,6 +309,8 @@ struct PhysicsWorld::Impl {
         // Where the bounds' centre was when the broadphase last took them, and in which step.
         btVector3 looseCentre{0, 0, 0};
         std::uint64_t looseStep = 0;
+        // The pass of UpdatePairs after which anything UpdatePairs looks at last changed for this body.
+        std::uint64_t changedAfterPass = 0;
     };
 
     btDefaultCollisionConfiguration config{ConfigInfo()};
@@ -330,6 +332,10 @@ struct PhysicsWorld::Impl {
     std::vector<BodyId> movedBefore;
     std::uint64_t steps = 0;
     std::vector<BodyId> paired;  // deferred bodies that UpdatePairs found in a pair
+    // Passes of UpdatePairs so far, and whether the next one must look at every pair (none yet since the
+    // last Step, which gives pairs new verdicts).
+    std::uint64_t passes = 0;
+    bool wholePass = true;
     std::vector<Pair> entered;
     // Row l: the layers that layer l collides with, one bit each.
     std::array<std::uint32_t, kLayerCount> layerMasks;
@@ -393,6 +399,7 @@ struct PhysicsWorld::Impl {
 
     // Rebuilds the Bullet shape from the description and the current scale.
     void BuildShape(Body& body) {
+        body.changedAfterPass = passes;
         const ShapeDesc& d = body.desc;
         const std::size_t before = body.shape.index();
         const Vector3 s{std::fabs(body.scale.x), std::fabs(body.scale.y), std::fabs(body.scale.z)};
@@ -436,6 +443,7 @@ struct PhysicsWorld::Impl {
         const Quaternion& q = body.rotation;
         body.object.setWorldTransform(btTransform(btQuaternion(q.x, q.y, q.z, q.w), ToBt(origin)));
         body.stale = true;
+        body.changedAfterPass = passes;
         if (!body.queued) {
             body.queued = true;
             moved.push_back(body.object.getUserIndex());
@@ -445,6 +453,7 @@ struct PhysicsWorld::Impl {
     // (Re)inserts an enabled body into the broadphase under the filter of its layer as it now stands: its old
     // pairs go, and those the filter allows are found again at once.
     void Refilter(Body& body) {
+        body.changedAfterPass = passes;
         if (body.object.getBroadphaseHandle()) {
             world.removeCollisionObject(&body.object);
         } else if (inBroadphase == kMaxProxies) {
@@ -517,6 +526,7 @@ struct PhysicsWorld::Impl {
     }
 
     void Withdraw(Body& body) {
+        body.changedAfterPass = passes;
         if (!body.object.getBroadphaseHandle())
             return;
         world.removeCollisionObject(&body.object);
@@ -537,6 +547,7 @@ struct PhysicsWorld::Impl {
             if (!body.stale)
                 continue;
             body.stale = false;
+            body.changedAfterPass = passes;
             body.object.setUserIndex3(1);
             if (body.object.getBroadphaseHandle())
                 RefreshBounds(body);
@@ -646,6 +657,40 @@ struct PhysicsWorld::Impl {
         }
         return body.deferShift.length() + body.deferSpread <
                static_cast<btScalar>(pair.m_internalTmpValue >> kDepthShift) * kDepthStep;
+    }
+
+    // Names a deferred body of the pair unless it stays apart or touching; a body is named once.
+    void NameIfInPair(btBroadphasePair& pair, Body& body, const Body& other) {
+        if (!body.deferred || StaysApart(pair, body, other) || StaysTouching(pair, body, other))
+            return;
+        body.deferred = false;
+        body.changedAfterPass = passes;
+        paired.push_back(body.object.getUserIndex());
+    }
+
+    // Every pair, in the order of Bullet's pair array, names its deferred bodies that must be placed. Since
+    // the last Step verdicts only change with a Step, and a pair only comes with a body whose broadphase box
+    // changed: a pair of two bodies that nothing changed since the last pass began would name no body now
+    // that it did not name then (a named body is no longer deferred), so a pass after the first looks only
+    // at the pairs of bodies changed since (the bodies placed for the first, in a frame of play).
+    std::span<const BodyId> UpdatePairs(bool everyPair) {
+        RefreshMovedBounds();
+        paired.clear();
+        const std::uint64_t since = passes++;
+        wholePass = false;
+        btBroadphasePairArray& pairs = broadphase.getOverlappingPairCache()->getOverlappingPairArray();
+        for (int i = 0; i < pairs.size(); ++i) {
+            btBroadphasePair& pair = pairs[i];
+            auto& a = *static_cast<Body*>(
+                static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject)->getUserPointer());
+            auto& b = *static_cast<Body*>(
+                static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject)->getUserPointer());
+            if (!everyPair && a.changedAfterPass < since && b.changedAfterPass < since)
+                continue;
+            NameIfInPair(pair, a, b);
+            NameIfInPair(pair, b, a);
+        }
+        return paired;
     }
 
     // Forgets the pairs of a body so that its id starts clean.
@@ -823,6 +868,7 @@ void PhysicsWorld::SetTransform(BodyId id, Vector3 position, Quaternion rotation
     if (!body)
         return;
     body->deferred = false;
+    body->changedAfterPass = impl_->passes;
     if (!Finite(position) || !Finite(rotation) || !Finite(lossyScale)) {
         Log::Error("PhysicsWorld: non-finite transform for body " + std::to_string(id) + " ignored");
         return;
@@ -849,6 +895,7 @@ bool PhysicsWorld::Defer(BodyId id, Vector3 shift, float spread) {
     if (!Impl::Inside(min, max, body->looseMin, body->looseMax))
         return false;
     body->deferred = true;
+    body->changedAfterPass = impl_->passes;
     body->deferMin = min;
     body->deferMax = max;
     body->deferShift = ToBt(shift);
@@ -857,25 +904,11 @@ bool PhysicsWorld::Defer(BodyId id, Vector3 shift, float spread) {
 }
 
 std::span<const PhysicsWorld::BodyId> PhysicsWorld::UpdatePairs() {
-    Impl& w = *impl_;
-    w.RefreshMovedBounds();
-    w.paired.clear();
-    btBroadphasePairArray& pairs = w.broadphase.getOverlappingPairCache()->getOverlappingPairArray();
-    for (int i = 0; i < pairs.size(); ++i) {
-        auto* a = static_cast<Impl::Body*>(
-            static_cast<const btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject)->getUserPointer());
-        auto* b = static_cast<Impl::Body*>(
-            static_cast<const btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject)->getUserPointer());
-        for (Impl::Body* body : {a, b}) {
-            const Impl::Body& other = body == a ? *b : *a;
-            if (!body->deferred || Impl::StaysApart(pairs[i], *body, other) ||
-                Impl::StaysTouching(pairs[i], *body, other))
-                continue;
-            body->deferred = false;
-            w.paired.push_back(body->object.getUserIndex());
-        }
-    }
-    return w.paired;
+    return impl_->UpdatePairs(impl_->wholePass);
+}
+
+std::span<const PhysicsWorld::BodyId> PhysicsWorld::UpdateEveryPair() {
+    return impl_->UpdatePairs(true);
 }
 
 std::uintptr_t PhysicsWorld::UserData(BodyId id) const {
@@ -899,6 +932,7 @@ std::span<const PhysicsWorld::Pair> PhysicsWorld::Step() {
     for (int i = 0; i < pairs.size(); ++i)
         Impl::NearCallback(pairs[i], w.dispatcher, w.world.getDispatchInfo());
     w.ClearMovedFlags();
+    w.wholePass = true;
     w.CollectCurrent();
 
     w.entered.clear();

@@ -94,9 +94,13 @@ class PhysicsWorld {
     // Brings the broadphase up to date with what was placed since the last Step and names the deferred
     // bodies that are in a pair (but for a pair found apart that they cannot have come near since, and a
     // pair of boxes found touching that they cannot have moved out of since): they must be placed before
-    // Step. Called again after placing them, it names
-    // those that their placement brought into a pair, if any.
+    // Step. Called again after placing them, it names those that their placement brought into a pair, if
+    // any: a call after the first since a Step looks only at the pairs of bodies changed since the call
+    // before (placed, deferred, reshaped, switched or regrouped).
     std::span<const BodyId> UpdatePairs();
+    // Names what UpdatePairs names, in the same order, looking at every pair: the reference its shortcut
+    // is checked against.
+    std::span<const BodyId> UpdateEveryPair();
     std::uintptr_t UserData(BodyId id) const;
 
     // Finds the pairs that overlap now and did not at the previous Step (or were not both enabled then), in
