@@ -114,20 +114,27 @@ bool Engine::RunsStep(const Behaviour* b, bool late) {
 }
 
 // Runs in creation order and, as a walk of every behaviour would, reaches a behaviour that gains a step while
-// the list runs if it comes after the one running, and not if it comes before.
+// the list runs if it comes after the one running, and not if it comes before. A behaviour that lost its step
+// stays listed until a pass meets it idle: it is skipped like any idle one, keeps its place in the order, and
+// is not listed twice if it gains the step back meanwhile, so the list is swept only after such a pass.
 void Engine::RunUpdates(bool late) {
     UpdateList& list = late ? lateUpdates_ : updates_;
     list.running = true;
+    bool metIdle = false;
     for (list.next = 0; list.next < list.items.size();) {
         Behaviour* b = list.items[list.next++];
-        if (!RunsStep(b, late))
+        if (!RunsStep(b, late)) {
+            metIdle = true;
             continue;
+        }
         if (late)
             b->LateUpdate();
         else
             b->Update();
     }
     list.running = false;
+    if (!metIdle)
+        return;
     std::erase_if(list.items, [late](Behaviour* b) {
         if (RunsStep(b, late))
             return false;

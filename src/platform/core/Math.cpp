@@ -34,13 +34,6 @@ Quaternion Quaternion::Euler(float x, float y, float z) {
     return AngleAxis(y, Vector3::up()) * AngleAxis(x, Vector3::right()) * AngleAxis(z, Vector3::forward());
 }
 
-Quaternion Quaternion::Normalize(Quaternion q) {
-    float m = std::sqrt(Dot(q, q));
-    if (m < 1e-12f)
-        return identity();
-    return {q.x / m, q.y / m, q.z / m, q.w / m};
-}
-
 namespace {
 // Rotation from an orthonormal basis given as the three columns.
 Quaternion FromBasis(Vector3 xc, Vector3 yc, Vector3 zc) {
@@ -175,28 +168,6 @@ Vector3 Quaternion::eulerAngles() const {
     return {wrap(ex), wrap(ey), wrap(ez)};
 }
 
-Matrix4x4 Matrix4x4::TRS(Vector3 p, Quaternion q, Vector3 s) {
-    Matrix4x4 r;
-    float xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z;
-    float xy = q.x * q.y, xz = q.x * q.z, yz = q.y * q.z;
-    float wx = q.w * q.x, wy = q.w * q.y, wz = q.w * q.z;
-    r(0, 0) = (1 - 2 * (yy + zz)) * s.x;
-    r(1, 0) = (2 * (xy + wz)) * s.x;
-    r(2, 0) = (2 * (xz - wy)) * s.x;
-    r(0, 1) = (2 * (xy - wz)) * s.y;
-    r(1, 1) = (1 - 2 * (xx + zz)) * s.y;
-    r(2, 1) = (2 * (yz + wx)) * s.y;
-    r(0, 2) = (2 * (xz + wy)) * s.z;
-    r(1, 2) = (2 * (yz - wx)) * s.z;
-    r(2, 2) = (1 - 2 * (xx + yy)) * s.z;
-    r(0, 3) = p.x;
-    r(1, 3) = p.y;
-    r(2, 3) = p.z;
-    r(3, 0) = r(3, 1) = r(3, 2) = 0;
-    r(3, 3) = 1;
-    return r;
-}
-
 Matrix4x4 Matrix4x4::Perspective(float fovY, float aspect, float n, float f) {
     Matrix4x4 r;
     float t = 1.0f / std::tan(fovY * Mathf::Deg2Rad * 0.5f);
@@ -219,26 +190,6 @@ Matrix4x4 Matrix4x4::Orthographic(float l, float rt, float b, float t, float n, 
     r(1, 3) = -(t + b) / (t - b);
     r(2, 3) = -(f + n) / (f - n);
     return r;
-}
-
-Matrix4x4 Matrix4x4::operator*(const Matrix4x4& o) const {
-    Matrix4x4 r;
-    for (int c = 0; c < 4; ++c)
-        for (int row = 0; row < 4; ++row) {
-            float sum = 0;
-            for (int k = 0; k < 4; ++k)
-                sum += (*this)(row, k) * o(k, c);
-            r(row, c) = sum;
-        }
-    return r;
-}
-
-Vector3 Matrix4x4::MultiplyPoint(Vector3 p) const {
-    float x = (*this)(0, 0) * p.x + (*this)(0, 1) * p.y + (*this)(0, 2) * p.z + (*this)(0, 3);
-    float y = (*this)(1, 0) * p.x + (*this)(1, 1) * p.y + (*this)(1, 2) * p.z + (*this)(1, 3);
-    float z = (*this)(2, 0) * p.x + (*this)(2, 1) * p.y + (*this)(2, 2) * p.z + (*this)(2, 3);
-    float w = (*this)(3, 0) * p.x + (*this)(3, 1) * p.y + (*this)(3, 2) * p.z + (*this)(3, 3);
-    return w != 0.0f && w != 1.0f ? Vector3{x / w, y / w, z / w} : Vector3{x, y, z};
 }
 
 Vector3 Matrix4x4::MultiplyVector(Vector3 v) const {
