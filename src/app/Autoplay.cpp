@@ -99,6 +99,12 @@ Autoplay::CarPath Autoplay::PredictPath(engine::Vector3 start, engine::Quaternio
         pos += rotation * engine::Vector3::forward() * (speed * kStep);
         travelled += speed * kStep;
     }
+    for (std::size_t i = 0; i < path.count; ++i) {
+        if (i > 0)
+            path.carStep =
+                std::max(path.carStep, engine::Vector3::Distance(path.points[i - 1], path.points[i]));
+        path.extent = std::max(path.extent, LargestCoordinate(path.points[i]));
+    }
     return path;
 }
 
@@ -127,13 +133,13 @@ Autoplay::TurnTable& Autoplay::TurnsFor(float omega) {
 // each step, comes within the clearance of the car at any step. A step is evaluated only when the distance
 // at the last evaluated one could have shrunk to the clearance by then: per step the car moves at most
 // `carStep` and the centre at most its radius times the turn of one step (`turnStep`, radians).
-bool Autoplay::Meets(const CarPath& path, float carStep, float pathExtent, engine::Vector3 pivot,
-                     engine::Vector3 centre, TurnTable& turns, float turnStep) {
+bool Autoplay::Meets(const CarPath& path, engine::Vector3 pivot, engine::Vector3 centre, TurnTable& turns,
+                     float turnStep) {
     const engine::Vector3 offset = centre - pivot;
     const float radius = std::sqrt(offset.x * offset.x + offset.z * offset.z);
-    const float closing = (carStep + radius * turnStep) * (1 + kSlackPerUnit);
+    const float closing = (path.carStep + radius * turnStep) * (1 + kSlackPerUnit);
     const float slack =
-        kSlack + kSlackPerUnit * (pathExtent + LargestCoordinate(pivot) + LargestCoordinate(centre));
+        kSlack + kSlackPerUnit * (path.extent + LargestCoordinate(pivot) + LargestCoordinate(centre));
     for (std::size_t i = 0; i < path.count;) {
         const engine::Vector3 turned = pivot + turns.At(i) * offset;
         const float distance = engine::Vector3::Distance(path.points[i], turned);
@@ -171,38 +177,63 @@ const Autoplay::PieceEntry& Autoplay::PieceAt(std::size_t index, const engine::G
     return entry;
 }
 
+Autoplay::Turning Autoplay::TurningOf(const Train& train) {
+    const float omega = train.trainVelocity.y;
+    return {train.transform()->position(), &TurnsFor(omega),
+            std::fabs(omega * kStep) * engine::Mathf::Deg2Rad};
+}
+
+bool Autoplay::BoxMeets(const CarPath& path, const Turning& turning, const engine::GameObject& piece,
+                        const engine::BoxCollider& box) {
+    const engine::Vector3 centre = piece.transform()->TransformPoint(box.center());
+    return Meets(path, turning.pivot, centre, *turning.turns, turning.turnStep);
+}
+
+// The box is looked at only where the walk would look at it: the same train, piece and component, each
+// still live, so a meeting here is a meeting the walk would find.
+bool Autoplay::MetBoxMeetsAgain(const Brivo::Platform& platform, const CarPath& path) {
+    if (met_.platform.get() != &platform || met_.train >= platform.trains1.size())
+        return false;
+    const Train* train = platform.trains1[met_.train].get();
+    if (!train || !train->enabledTrain || !train->gameObject()->activeInHierarchy())
+        return false;
+    const auto& pieces = met_.listB ? train->childsB : train->childsA;
+    if (met_.piece >= pieces.size())
+        return false;
+    const engine::GameObject* piece = pieces[met_.piece].get();
+    if (!piece || !piece->activeInHierarchy() || met_.component >= piece->components().size())
+        return false;
+    const engine::BoxCollider* box = met_.box.get();
+    if (!box || piece->components()[met_.component].get() != box || box->isTrigger())
+        return false;
+    return BoxMeets(path, TurningOf(*train), *piece, *box);
+}
+
 bool Autoplay::PathIsClear(const Brivo::Platform& platform, const CarPath& path) {
-    // How far the car goes in one step at most, and how far the path reaches from the origin.
-    float carStep = 0;
-    float pathExtent = 0;
-    for (std::size_t i = 0; i < path.count; ++i) {
-        if (i > 0)
-            carStep = std::max(carStep, engine::Vector3::Distance(path.points[i - 1], path.points[i]));
-        pathExtent = std::max(pathExtent, LargestCoordinate(path.points[i]));
-    }
+    if (MetBoxMeetsAgain(platform, path))
+        return false;
+    met_ = {};
     // The pieces are met in the same order every call, so the index of the walk finds each one's entry.
     std::size_t walk = 0;
-    for (const engine::Ref<Train>& trainRef : platform.trains1) {
-        const Train* train = trainRef.get();
+    for (std::size_t t = 0; t < platform.trains1.size(); ++t) {
+        const Train* train = platform.trains1[t].get();
         if (!train || !train->enabledTrain || !train->gameObject()->activeInHierarchy())
             continue;
-        const engine::Vector3 pivot = train->transform()->position();
-        const float omega = train->trainVelocity.y;
-        TurnTable& turns = TurnsFor(omega);
-        const float turnStep = std::fabs(omega * kStep) * engine::Mathf::Deg2Rad;
-        for (const auto* pieces : {&train->childsA, &train->childsB}) {
-            for (const engine::Ref<engine::GameObject>& pieceRef : *pieces) {
-                const engine::GameObject* piece = pieceRef.get();
+        const Turning turning = TurningOf(*train);
+        for (const bool listB : {false, true}) {
+            const auto& pieces = listB ? train->childsB : train->childsA;
+            for (std::size_t p = 0; p < pieces.size(); ++p) {
+                const engine::GameObject* piece = pieces[p].get();
                 if (!piece || !piece->activeInHierarchy())
                     continue;
                 const PieceEntry& entry = PieceAt(walk++, *piece);
-                for (std::size_t k = entry.first; k < entry.first + entry.count; ++k) {
-                    const engine::BoxCollider* box = components_[k].box;
-                    if (!box || box->isTrigger())
+                for (std::size_t k = 0; k < entry.count; ++k) {
+                    const engine::BoxCollider* box = components_[entry.first + k].box;
+                    if (!box || box->isTrigger() || !BoxMeets(path, turning, *piece, *box))
                         continue;
-                    const engine::Vector3 centre = piece->transform()->TransformPoint(box->center());
-                    if (Meets(path, carStep, pathExtent, pivot, centre, turns, turnStep))
-                        return false;
+                    met_ = {engine::Ref<const Brivo::Platform>(&platform), t, p, k, listB,
+                            engine::Ref<const engine::BoxCollider>(box)};
+                    return false;
                 }
             }
         }

@@ -26,6 +26,8 @@ class Engine;
 class GameObject;
 }  // namespace engine
 
+class Train;
+
 namespace Brivo {
 class CarsCannon;
 class Platform;
@@ -54,14 +56,18 @@ class Autoplay {
 
     // Where the next car will be, one point per step, from the shot until it starts its parking slide:
     // straight along `rotation`, steering at the place once it has travelled `aimAfter`.
+    // With it, how far the car goes in one step at most and how far the path reaches from the origin.
     struct CarPath {
         std::array<engine::Vector3, kMaxPathPoints> points{};
         std::size_t count = 0;
+        float carStep = 0;
+        float extent = 0;
     };
     static CarPath PredictPath(engine::Vector3 start, engine::Quaternion rotation, float speed,
                                engine::Vector3 place, float aimAfter, float parkDistance);
     // Whether every live train of `platform` keeps clear of `path`, predicted from its angular speed. Keeps
-    // what it learnt of the platform's pieces for the next call.
+    // what it learnt of the platform's pieces for the next call, and looks first at the box that met the
+    // last path: while the bot waits for a gap it mostly meets this one again.
     bool PathIsClear(const Brivo::Platform& platform, const CarPath& path);
 
   private:
@@ -98,9 +104,27 @@ class Autoplay {
     const CarPath& PathFor(engine::Vector3 start, engine::Quaternion rotation, float speed,
                            engine::Vector3 place, float aimAfter, float parkDistance);
     TurnTable& TurnsFor(float omega);
-    static bool Meets(const CarPath& path, float carStep, float pathExtent, engine::Vector3 pivot,
-                      engine::Vector3 centre, TurnTable& turns, float turnStep);
+    static bool Meets(const CarPath& path, engine::Vector3 pivot, engine::Vector3 centre, TurnTable& turns,
+                      float turnStep);
     const PieceEntry& PieceAt(std::size_t index, const engine::GameObject& piece);
+    // How a train turns its pieces: about its pivot, by its table's turn each step.
+    struct Turning {
+        engine::Vector3 pivot;
+        TurnTable* turns;
+        float turnStep;
+    };
+    Turning TurningOf(const Train& train);
+    static bool BoxMeets(const CarPath& path, const Turning& turning, const engine::GameObject& piece,
+                         const engine::BoxCollider& box);
+    // The box the last check found meeting its path, by where the walk of the platform met it: the train's
+    // index, which of its piece lists, the piece's index and the box's index among its components.
+    struct MetBox {
+        engine::Ref<const Brivo::Platform> platform;
+        std::size_t train = 0, piece = 0, component = 0;
+        bool listB = false;
+        engine::Ref<const engine::BoxCollider> box;
+    };
+    bool MetBoxMeetsAgain(const Brivo::Platform& platform, const CarPath& path);
 
     int levels_;
     std::ostream* out_;
@@ -133,6 +157,7 @@ class Autoplay {
     std::size_t nextTurnTable_ = 0;
     std::vector<PieceEntry> pieces_;
     std::vector<ComponentEntry> components_;
+    MetBox met_;
 };
 
 }  // namespace app

@@ -140,6 +140,30 @@ TEST_F(AutoplayPathTest, ClearanceFollowsChangesToAPlatformItHasSeen) {
          false},
         {"the piece switched off", [&] { piece->SetActive(false); }, true},
         {"the piece on again", [&] { piece->SetActive(true); }, false},
+        {"the train exploded", [&] { train->enabledTrain = false; }, true},
+        {"the train live again", [&] { train->enabledTrain = true; }, false},
+        {"the piece moved to the other list",
+         [&] {
+             train->childsB.push_back(train->childsA[0]);
+             train->childsA[0].Reset();
+         },
+         false},
+        {"the piece back in its list",
+         [&] {
+             train->childsA[0] = train->childsB.back();
+             train->childsB.pop_back();
+         },
+         false},
+        {"its box lifted above the car again",
+         [&] {
+             box()->SetCenter({0, 20, 20});
+         },
+         true},
+        {"its box back on the crossing",
+         [&] {
+             box()->SetCenter({0, 0, 20});
+         },
+         false},
         {"the piece replaced by one far round the circle",
          [&] {
              GameObject* far = MakePiece(holder, 90);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -183,6 +184,66 @@ TEST_F(LifecycleTest, StepsGainedOrLostDuringUpdateKeepCreationOrder) {
             engine::Destroy(r->gameObject());
         Step();
         Take();
+    }
+}
+
+// A behaviour that loses its step after its turn stays in the step lists until a pass meets it idle: it
+// must run once and in its place when it gains the step back before that, and leave no trace when destroyed.
+TEST_F(LifecycleTest, StepLostAfterItsTurnComesBackInPlace) {
+    struct Case {
+        const char* name;
+        std::function<void(Recorder*)> lose;
+        std::function<void(Recorder*)> regain;
+    };
+    const std::vector<Case> cases = {
+        {"disabled", [](Recorder* r) { r->SetEnabled(false); }, [](Recorder* r) { r->SetEnabled(true); }},
+        {"update turned off", [](Recorder* r) { r->SetUpdating(false); },
+         [](Recorder* r) { r->SetUpdating(true); }},
+        {"deactivated", [](Recorder* r) { r->gameObject()->SetActive(false); },
+         [](Recorder* r) { r->gameObject()->SetActive(true); }},
+    };
+    const CallLog all{"early.Update",     "mid.Update",     "late.Update",
+                      "early.LateUpdate", "mid.LateUpdate", "late.LateUpdate"};
+    const CallLog withoutEarly{"mid.Update", "late.Update", "mid.LateUpdate", "late.LateUpdate"};
+    const auto twice = [](const CallLog& steps) {
+        CallLog two = steps;
+        two.insert(two.end(), steps.begin(), steps.end());
+        return two;
+    };
+    const auto frames = [](const CallLog& log) {
+        CallLog steps;
+        std::copy_if(log.begin(), log.end(), std::back_inserter(steps),
+                     [](const std::string& call) { return call.ends_with("Update"); });
+        return steps;
+    };
+    for (const Case& c : cases) {
+        for (const bool destroy : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (destroy ? ", then destroyed" : ", then back"));
+            Recorder* early = AddRecorder(GameObject::Create("early"), "early");
+            Recorder* mid = AddRecorder(GameObject::Create("mid"), "mid");
+            Recorder* late = AddRecorder(GameObject::Create("late"), "late");
+            Step();
+            bool done = false;
+            mid->onUpdate = [&] {
+                if (!std::exchange(done, true))
+                    c.lose(early);
+            };
+            Take();
+            Step();
+            EXPECT_EQ(frames(Take()), (CallLog{"early.Update", "mid.Update", "late.Update", "mid.LateUpdate",
+                                               "late.LateUpdate"}));
+            if (destroy)
+                engine::Destroy(early->gameObject());
+            else
+                c.regain(early);
+            Step(2);
+            EXPECT_EQ(frames(Take()), twice(destroy ? withoutEarly : all));
+            for (Recorder* r : {early, mid, late})
+                if (!destroy || r != early)
+                    engine::Destroy(r->gameObject());
+            Step();
+            Take();
+        }
     }
 }
 
