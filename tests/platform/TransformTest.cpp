@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -179,6 +181,59 @@ TEST_F(TransformTest, KeptPlacementsFollowEveryChangeInTheChain) {
             EXPECT_TRUE(
                 Near(chain.parent->InverseTransformPoint(chain.parent->TransformPoint(probe)), probe));
         }
+    }
+}
+
+// Undoing a local placement as the general inverse does: the offset taken away, the turn undone, the scale
+// divided out.
+Vector3 Undo(Vector3 p, Vector3 position, Quaternion rotation, Vector3 scale) {
+    p = Quaternion::Inverse(rotation) * (p - position);
+    return {scale.x != 0 ? p.x / scale.x : 0.0f, scale.y != 0 ? p.y / scale.y : 0.0f,
+            scale.z != 0 ? p.z / scale.z : 0.0f};
+}
+
+bool SameBits(Vector3 a, Vector3 b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Containers with the identity placement hand a point on unchanged where undoing them would give it back bit
+// for bit; the points where it would not (-0, infinities, NaN) and zeros of either sign in the container
+// must come out as the general inverse makes them.
+TEST_F(TransformTest, UndoingAnIdentityContainerKeepsEveryBitOfThePoint) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float tiny = std::numeric_limits<float>::denorm_min();
+    const std::vector<Vector3> points{{1.5f, -2.25f, 300.0f}, {0.0f, 0.0f, 0.0f},   {-0.0f, 4.0f, -0.0f},
+                                      {tiny, -tiny, 1e30f},   {-1e30f, 7.0f, 0.0f}, {inf, 1.0f, 2.0f},
+                                      {1.0f, -inf, 2.0f},     {nan, 1.0f, 2.0f},    {3.0f, 4.0f, -nan}};
+    struct Container {
+        const char* name;
+        Vector3 position;
+        Quaternion rotation;
+    };
+    const std::vector<Container> containers{
+        {"zeros", {0, 0, 0}, {0, 0, 0, 1}},
+        {"negative zeros", {-0.0f, 0.0f, -0.0f}, {-0.0f, 0.0f, -0.0f, 1}},
+    };
+    for (const Container& c : containers) {
+        SCOPED_TRACE(c.name);
+        GameObject* root = GameObject::Create("root");
+        GameObject* box = GameObject::Create("box", root->transform());
+        GameObject* leaf = GameObject::Create("leaf", box->transform());
+        for (GameObject* container : {root, box}) {
+            container->transform()->SetLocalPosition(c.position);
+            container->transform()->SetLocalRotation(c.rotation);
+        }
+        for (const Vector3 p : points) {
+            SCOPED_TRACE(Text(p));
+            const Vector3 undone =
+                Undo(Undo(p, c.position, c.rotation, Vector3::one()), c.position, c.rotation, Vector3::one());
+            EXPECT_TRUE(SameBits(box->transform()->InverseTransformPoint(p), undone));
+            leaf->transform()->SetPosition(p);
+            EXPECT_TRUE(SameBits(leaf->transform()->localPosition(), undone));
+        }
+        engine::Destroy(root);
+        Step();
     }
 }
 

@@ -1,6 +1,7 @@
 #include "platform/core/Transform.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "platform/core/Engine.h"
@@ -13,6 +14,18 @@ std::uint64_t localStamps = 0;
 
 bool SameBits(Vector3 a, Vector3 b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Whether undoing an untouched placement (no offset, no turn, unit scale) gives back `p` bit for bit: taking
+// away a zero offset and dividing by one keep every value, and turning by the inverse of the identity adds
+// only zeros (products of the turn's zero axis) to each coordinate, which keeps every finite value but -0.
+bool UndoneExactly(Vector3 p) {
+    for (const float v : {p.x, p.y, p.z}) {
+        const auto bits = std::bit_cast<std::uint32_t>(v);
+        if ((bits & 0x7f800000u) == 0x7f800000u || bits == 0x80000000u)
+            return false;
+    }
+    return true;
 }
 }  // namespace
 
@@ -35,11 +48,17 @@ void Transform::InvalidateWorld() {
 
 // The world matrix is the product of the local placements level by level, which stays right under a
 // non-uniformly scaled ancestor with a turned object in between.
+void Transform::KnowLocal() const {
+    if (localKnown_)
+        return;
+    local_ = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
+    identityLocal_ = localPosition_ == Vector3::zero() && localRotation_ == Quaternion::identity() &&
+                     localScale_ == Vector3::one();
+    localKnown_ = true;
+}
+
 void Transform::WorkOutWorld() const {
-    if (!localKnown_) {
-        local_ = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
-        localKnown_ = true;
-    }
+    KnowLocal();
     if (parent_) {
         parent_->UpdateWorld();
         world_ = parent_->world_ * local_;
@@ -67,6 +86,10 @@ Vector3 Transform::TransformPoint(Vector3 local) const {
 
 Vector3 Transform::InverseTransformPoint(Vector3 world) const {
     Vector3 p = parent_ ? parent_->InverseTransformPoint(world) : world;
+    // Containers (the scene's roots, the car cannon) keep the identity placement.
+    KnowLocal();
+    if (identityLocal_ && UndoneExactly(p))
+        return p;
     p = Quaternion::Inverse(localRotation_) * (p - localPosition_);
     Vector3 s = localScale_;
     return {s.x != 0 ? p.x / s.x : 0.0f, s.y != 0 ? p.y / s.y : 0.0f, s.z != 0 ? p.z / s.z : 0.0f};

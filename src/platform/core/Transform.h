@@ -124,6 +124,9 @@ class Transform {
     // (a train's pieces) needs only the product with the parent's new matrix.
     mutable Matrix4x4 local_;
     mutable bool localKnown_ = false;
+    // Whether the local values are the identity placement (zeros of either sign), known with local_.
+    mutable bool identityLocal_ = false;
+    void KnowLocal() const;
     // The local position the last SetPosition worked out from a world position under the parent's world
     // placement of that version: a parent chain that held gives the same answer for the same position.
     Vector3 placedWorld_{};
