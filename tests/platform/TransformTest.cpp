@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -232,6 +233,65 @@ TEST_F(TransformTest, UndoingAnIdentityContainerKeepsEveryBitOfThePoint) {
             leaf->transform()->SetPosition(p);
             EXPECT_TRUE(SameBits(leaf->transform()->localPosition(), undone));
         }
+        engine::Destroy(root);
+        Step();
+    }
+}
+
+// The same bits, or NaN on both sides (which NaN a product of two NaN makes is the compiler's choice).
+bool SameFloat(float a, float b) {
+    return std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b));
+}
+
+// Under a parent placed at the identity the world values are taken from the local ones; where the products
+// with the parent's could come out otherwise (-0 parts, infinities, NaN) they must be what the products make.
+TEST_F(TransformTest, UnderAnIdentityParentTheWorldIsTheProductBitForBit) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* name;
+        Vector3 position;
+        Quaternion rotation;
+        Vector3 scale;
+    };
+    const std::vector<Case> cases{
+        {"turned, moved and scaled", {1.5f, -2.0f, 300.0f}, Quaternion::Euler(10, 20, 30), {1, 2, 3}},
+        {"-0 offset", {-0.0f, 0.0f, -0.0f}, Quaternion::identity(), {1, 1, 1}},
+        {"-0 parts of the turn", {1, 2, 3}, {-0.0f, 0.6f, -0.0f, 0.8f}, {1, 1, 1}},
+        {"half a turn", {0, 0, 0}, Quaternion::Euler(0, 180, 0), {1, 1, 1}},
+        {"mirrored and flattened", {4, 5, 6}, Quaternion::Euler(0, 90, 0), {-1, 1, -0.0f}},
+        {"infinitely far", {inf, 0, 0}, Quaternion::identity(), {1, 1, 1}},
+        {"NaN scale", {0, 0, 0}, Quaternion::Euler(0, 45, 0), {nan, 1, 1}},
+        {"infinite scale", {0, 0, 0}, Quaternion::Euler(0, 30, 0), {inf, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameObject* root = GameObject::Create("root");
+        GameObject* box = GameObject::Create("box", root->transform());
+        GameObject* child = GameObject::Create("child", box->transform());
+        GameObject* grandchild = Place("grandchild", {{1, 2, 3}, {0, 30, 0}, {2, 2, 2}}, child->transform());
+        Transform* t = child->transform();
+        t->SetLocalPosition(c.position);
+        t->SetLocalRotation(c.rotation);
+        t->SetLocalScale(c.scale);
+        const Matrix4x4 parent = Matrix4x4{} * Matrix4x4{};
+        const Matrix4x4 world =
+            parent * Matrix4x4::TRS(t->localPosition(), t->localRotation(), t->localScale());
+        const Quaternion turn = Quaternion::identity() * Quaternion::identity() * t->localRotation();
+        const Vector3 scale = Vector3::Scale(Vector3::Scale(Vector3::one(), Vector3::one()), t->localScale());
+        for (int i = 0; i < 16; ++i)
+            EXPECT_TRUE(SameFloat(t->worldMatrix().m[i], world.m[i])) << "entry " << i;
+        const Quaternion r = t->rotation();
+        EXPECT_TRUE(SameFloat(r.x, turn.x) && SameFloat(r.y, turn.y) && SameFloat(r.z, turn.z) &&
+                    SameFloat(r.w, turn.w));
+        const Vector3 s = t->lossyScale();
+        EXPECT_TRUE(SameFloat(s.x, scale.x) && SameFloat(s.y, scale.y) && SameFloat(s.z, scale.z));
+        // Below a parent that is not at the identity the product is made as ever.
+        const Transform* g = grandchild->transform();
+        const Matrix4x4 below =
+            world * Matrix4x4::TRS(g->localPosition(), g->localRotation(), g->localScale());
+        for (int i = 0; i < 16; ++i)
+            EXPECT_TRUE(SameFloat(g->worldMatrix().m[i], below.m[i])) << "entry " << i << " below";
         engine::Destroy(root);
         Step();
     }

@@ -16,6 +16,34 @@ bool SameBits(Vector3 a, Vector3 b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
+bool IsIdentity(const Vector3& position, const Quaternion& rotation, const Vector3& scale) {
+    constexpr Vector3 kZero{0, 0, 0}, kOne{1, 1, 1};
+    constexpr Quaternion kIdentity{0, 0, 0, 1};
+    return SameBits(position, kZero) && std::memcmp(&rotation, &kIdentity, sizeof rotation) == 0 &&
+           SameBits(scale, kOne);
+}
+
+// Whether `count` values starting at `values` are all finite: an exponent of all ones carries into the
+// sign bit when one more is added to it, and no smaller exponent does.
+bool AllFinite(const float* values, std::size_t count) {
+    std::uint32_t carried = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::uint32_t bits;
+        std::memcpy(&bits, values + i, sizeof bits);
+        carried |= (bits & 0x7f800000u) + 0x00800000u;
+    }
+    return (carried & 0x80000000u) == 0;
+}
+
+// Whether the matrix of the local values and the local turn are finite and the turn has no -0 part.
+bool Plain(const Matrix4x4& local, const Quaternion& turn) {
+    const float parts[4] = {turn.x, turn.y, turn.z, turn.w};
+    for (const float v : parts)
+        if (std::bit_cast<std::uint32_t>(v) == 0x80000000u)
+            return false;
+    return AllFinite(local.m, 16) && AllFinite(parts, 4);
+}
+
 // Whether undoing an untouched placement (no offset, no turn, unit scale) gives back `p` bit for bit: taking
 // away a zero offset and dividing by one keep every value, and turning by the inverse of the identity adds
 // only zeros (products of the turn's zero axis) to each coordinate, which keeps every finite value but -0.
@@ -52,22 +80,35 @@ void Transform::KnowLocal() const {
     if (localKnown_)
         return;
     local_ = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
-    identityLocal_ = localPosition_ == Vector3::zero() && localRotation_ == Quaternion::identity() &&
-                     localScale_ == Vector3::one();
+    identityLocal_ = IsIdentity(localPosition_, localRotation_, localScale_);
     localKnown_ = true;
 }
 
+// Under a parent placed at the identity, bit for bit, the products come out as the local values: each entry
+// of the matrix product adds one local entry to zeros (0 times a finite value), which keeps it but turns -0
+// into +0, and each part of the turn's product adds or takes away such zeros from one part of the local turn,
+// which keeps it unless it is -0. Scaling by ones keeps every value.
 void Transform::WorkOutWorld() const {
     KnowLocal();
     if (parent_) {
         parent_->UpdateWorld();
-        world_ = parent_->world_ * local_;
-        worldRotation_ = parent_->worldRotation_ * localRotation_;
-        worldScale_ = Vector3::Scale(parent_->worldScale_, localScale_);
+        if (parent_->worldIdentity_ && Plain(local_, localRotation_)) {
+            for (int i = 0; i < 16; ++i)
+                world_.m[i] = local_.m[i] + 0.0f;
+            worldRotation_ = localRotation_;
+            worldScale_ = localScale_;
+            worldIdentity_ = identityLocal_;
+        } else {
+            world_ = parent_->world_ * local_;
+            worldRotation_ = parent_->worldRotation_ * localRotation_;
+            worldScale_ = Vector3::Scale(parent_->worldScale_, localScale_);
+            worldIdentity_ = false;
+        }
     } else {
         world_ = local_;
         worldRotation_ = localRotation_;
         worldScale_ = localScale_;
+        worldIdentity_ = identityLocal_;
     }
     worldValid_ = true;
     static std::uint64_t versions = 0;

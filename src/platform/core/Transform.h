@@ -124,7 +124,7 @@ class Transform {
     // (a train's pieces) needs only the product with the parent's new matrix.
     mutable Matrix4x4 local_;
     mutable bool localKnown_ = false;
-    // Whether the local values are the identity placement (zeros of either sign), known with local_.
+    // Whether the local values are the identity placement bit for bit, known with local_.
     mutable bool identityLocal_ = false;
     void KnowLocal() const;
     // The local position the last SetPosition worked out from a world position under the parent's world
@@ -136,6 +136,8 @@ class Transform {
     mutable Quaternion worldRotation_;
     mutable Vector3 worldScale_{1, 1, 1};
     mutable bool worldValid_ = false;
+    // The world values are the identity placement bit for bit (a scene's root containers).
+    mutable bool worldIdentity_ = false;
     mutable std::uint64_t worldVersion_ = 0;
     std::uint64_t localStamp_ = 0;
 };
