@@ -1,17 +1,17 @@
-// Implements PhysicsWorld on Bullet's collision world (no dynamics): a sweep-and-prune broadphase for
-// candidate pairs, btCollisionDispatcher for contacts, and a sorted pair set diffed against the previous
-// Step.
+// Implements PhysicsWorld on Bullet's collision world (no dynamics): a broadphase for candidate pairs
+// (ListBroadphase: the pairs of Bullet's sweep and prune, found by comparing each new box with the others),
+// btCollisionDispatcher for contacts, and a sorted pair set diffed against the previous Step.
 //
-// Sweep and prune suits a level: a few hundred volumes of which a few dozen move a little each frame, so a
-// move costs a few swaps of sorted end points instead of a tree update and a tree-against-tree pair search.
-// Only enabled bodies are in the broadphase. A body joins it where it stands when it is enabled (new bodies
-// wait disabled at the origin, where each would overlap every other one) and leaves it when disabled; the
-// broadphase finds a joining body's overlaps as it inserts it, and its proxies come from a fixed pool, so
-// switching pool objects on and off allocates nothing after warm-up. Each body owns its shape in place and a
-// resize rebuilds it in the same storage.
+// A level holds a few hundred volumes of which a few dozen move each frame, and a moving body hands the
+// broadphase a new box only every few steps. Only enabled bodies are in the broadphase. A body joins it
+// where it stands when it is enabled (new bodies wait disabled at the origin, where each would overlap every
+// other one) and leaves it when disabled; the broadphase finds a joining body's overlaps as it inserts it,
+// and its proxies come from a fixed pool, so switching pool objects on and off allocates nothing after
+// warm-up. Each body owns its shape in place and a resize rebuilds it in the same storage.
 #include "platform/physics/PhysicsWorld.h"
 
 #include "platform/core/Log.h"
+#include "platform/physics/ListBroadphase.h"
 
 #include <btBulletCollisionCommon.h>
 
@@ -19,7 +19,9 @@
 #include <array>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <variant>
@@ -38,16 +40,16 @@ constexpr std::size_t kReservedPairs = 256;
 // and its list of manifolds.
 constexpr std::size_t kRoomProxies = 48;
 constexpr std::size_t kRoomManifolds = 512;
-// The sweep-and-prune broadphase works inside fixed bounds (a level spans well under a thousand units) and
+// The broadphase works inside fixed bounds (a level spans well under a thousand units) and
 // with a fixed number of proxies.
 constexpr float kWorldExtent = 10000;
 constexpr unsigned kMaxProxies = 4096;
 // A moving body gives the broadphase a box larger than its own, by kLooseMargin and by kLookahead steps of
 // its recent motion along each axis, and leaves the broadphase alone while it moves inside it: a train
-// piece then goes through the sorted end points every few steps instead of every step. (Measured over the
-// game's levels: room of 3 units and 8 steps left a frame 5-9% cheaper than 0.5 and 4; since deferred
-// bodies keep their verdicts in a barrier's volume, 4 units and 12 steps leave one about 1% cheaper still,
-// and more room than that makes more pairs than it saves updates.)
+// piece then gets a new box every few steps instead of every step. (Measured over the game's levels with
+// a sweep and prune broadphase: room of 3 units and 8 steps left a frame 5-9% cheaper than 0.5 and 4;
+// since deferred bodies keep their verdicts in a barrier's volume, 4 units and 12 steps leave one about 1%
+// cheaper still, and more room than that makes more pairs than it saves updates.)
 constexpr btScalar kLooseMargin = 4;
 constexpr btScalar kLookahead = 12;
 // A jump (a pool object sent somewhere new) is not a speed: the motion counted is at most this a step.
@@ -315,9 +317,8 @@ struct PhysicsWorld::Impl {
 
     btDefaultCollisionConfiguration config{ConfigInfo()};
     btCollisionDispatcher dispatcher{&config};
-    bt32BitAxisSweep3 broadphase{btVector3(-kWorldExtent, -kWorldExtent, -kWorldExtent),
-                                 btVector3(kWorldExtent, kWorldExtent, kWorldExtent), kMaxProxies, nullptr,
-                                 true};
+    std::unique_ptr<btBroadphaseInterface> broadphaseOwner = MakeListBroadphase(kWorldExtent, kMaxProxies);
+    btBroadphaseInterface& broadphase = *broadphaseOwner;
     btCollisionWorld world{&dispatcher, &broadphase, &config};
     GroupFilter groupFilter;
     // Bodies are boxed: Bullet keeps pointers to their collision objects.
