@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "EngineTestKit.h"
@@ -281,6 +282,49 @@ TEST_F(ParticleSystemTest, IdleSystemSleepsUntilItPlaysOrEmitsAgain) {
         Step(20);
         EXPECT_EQ(ps->particleCount(), 0) << "the particles lived out their lives";
         EXPECT_FALSE(ps->updating());
+    }
+}
+
+// Particles move when they are read. Read after every step (each step then moves them at once) or only at
+// the end, they end in the same place bit for bit: across changes of the step's length, more changes than the
+// record of steps holds, emissions between steps, deaths that reorder the pool, and gravity that turns with
+// a turning object in local space.
+TEST_F(ParticleSystemTest, ParticlesReadLateEndWhereParticlesReadEveryStepDo) {
+    for (const bool worldSpace : {true, false}) {
+        SCOPED_TRACE(worldSpace ? "world space" : "local space");
+        const auto make = [&] {
+            ParticleSystem* ps = Make(64, {1, 2, 3});
+            ps->SetRandomSeed(11);
+            ps->simulateInWorldSpace = worldSpace;
+            ps->gravityModifier = 0.7f;
+            ps->startLifetimeMin = 0.1f;
+            ps->startLifetimeMax = 1.2f;
+            ps->startSpeedMin = 1;
+            ps->startSpeedMax = 4;
+            return ps;
+        };
+        ParticleSystem* everyStep = make();
+        ParticleSystem* late = make();
+        for (int i = 0; i < 150; ++i) {
+            // Runs of one length, then a dozen lengths of their own.
+            const float dt = i % 40 < 25 ? 1.0f / 60 : 0.004f + 0.001f * static_cast<float>(i % 13);
+            for (ParticleSystem* ps : {everyStep, late}) {
+                if (!worldSpace)
+                    ps->transform()->Rotate({0, 0, 3});
+                if (i % 30 == 0)
+                    ps->Emit(12);
+                ps->Simulate(dt);
+            }
+            ASSERT_FALSE(everyStep->particles().empty()) << "step " << i;
+        }
+        const auto a = everyStep->particles();
+        const auto b = late->particles();
+        ASSERT_EQ(a.size(), b.size());
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            EXPECT_EQ(std::memcmp(&a[i].position, &b[i].position, sizeof(Vector3)), 0) << "particle " << i;
+            EXPECT_EQ(std::memcmp(&a[i].velocity, &b[i].velocity, sizeof(Vector3)), 0) << "particle " << i;
+            EXPECT_EQ(a[i].age, b[i].age);
+        }
     }
 }
 

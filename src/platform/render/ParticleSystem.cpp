@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <string>
 
 #include "platform/core/GameObject.h"
@@ -21,9 +23,9 @@ Color Multiply(Color a, Color b) {
     return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
 }
 
-// Ages and moves `count` particles by `dt`, a dead one taking the place of the last; returns the live count.
+// Ages `count` particles by `dt`, a dead one taking the place of the last; returns the live count.
 // A loop of its own, on locals: inside Simulate the members and `dt` would be read again for each particle.
-int Advance(ParticleSystem::Particle* particles, int count, Vector3 fall, float dt) {
+int Age(ParticleSystem::Particle* particles, int count, float dt) {
     ParticleSystem::Particle* p = particles;
     ParticleSystem::Particle* end = particles + count;
     while (p < end) {
@@ -32,11 +34,23 @@ int Advance(ParticleSystem::Particle* particles, int count, Vector3 fall, float 
             *p = *--end;
             continue;
         }
-        p->velocity += fall;
-        p->position += p->velocity * dt;
         ++p;
     }
     return static_cast<int>(end - particles);
+}
+
+// Moves `count` particles by `steps` steps of `fall` and `dt`: the operations a step made on each particle.
+void Move(ParticleSystem::Particle* particles, int count, Vector3 fall, float dt, std::uint32_t steps) {
+    for (ParticleSystem::Particle* p = particles; p < particles + count; ++p) {
+        Vector3 velocity = p->velocity;
+        Vector3 position = p->position;
+        for (std::uint32_t i = 0; i < steps; ++i) {
+            velocity += fall;
+            position += velocity * dt;
+        }
+        p->velocity = velocity;
+        p->position = position;
+    }
 }
 
 }  // namespace
@@ -70,9 +84,13 @@ void ParticleSystem::Stop() {
 
 void ParticleSystem::Clear() {
     count_ = 0;
+    runCount_ = 0;
 }
 
 void ParticleSystem::Emit(int count) {
+    // New particles take none of the steps recorded before them.
+    if (count > 0)
+        CatchUp();
     for (int i = 0; i < count && count_ < maxParticles(); ++i)
         EmitOne();
     if (count_ > 0)
@@ -128,7 +146,8 @@ void ParticleSystem::Simulate(float dt) {
     Vector3 gravity = Vector3::down() * (kGravity * gravityModifier);
     if (!simulateInWorldSpace)
         gravity = transform()->InverseTransformDirection(gravity);
-    count_ = Advance(pool_.data(), count_, gravity * dt, dt);
+    count_ = Age(pool_.data(), count_, dt);
+    Record({gravity * dt, dt});
 
     const float cycle = std::max(duration, kMinimumDuration);
     float remaining = dt;
@@ -154,6 +173,30 @@ void ParticleSystem::Simulate(float dt) {
     }
     if (!emitting_ && count_ == 0)
         playing_ = false;
+}
+
+void ParticleSystem::Record(Motion motion) {
+    if (count_ == 0) {
+        runCount_ = 0;
+        return;
+    }
+    if (runCount_ > 0) {
+        MotionRun& last = runs_[runCount_ - 1];
+        if (std::memcmp(&last.motion, &motion, sizeof motion) == 0 &&
+            last.steps < std::numeric_limits<std::uint32_t>::max()) {
+            ++last.steps;
+            return;
+        }
+    }
+    if (runCount_ == runs_.size())
+        CatchUp();
+    runs_[runCount_++] = {motion, 1};
+}
+
+void ParticleSystem::CatchUp() const {
+    for (std::size_t i = 0; i < runCount_; ++i)
+        Move(pool_.data(), count_, runs_[i].motion.fall, runs_[i].motion.dt, runs_[i].steps);
+    runCount_ = 0;
 }
 
 float ParticleSystem::SizeOf(const Particle& p) const {

@@ -15,8 +15,15 @@
 // and its colour from startColor x colorOverLifetimeStart to startColor x colorOverLifetimeEnd
 // (component-wise). The system's random draws come from its own generator, never from the game's global
 // sequence.
+//
+// A step ages the particles at once (a particle's death decides the count and the order of the others) but
+// only records its motion; the positions and velocities take the recorded steps, in order and by the same
+// operations, when they are read (`particles()`) or before new particles join them. The renderer reads them
+// every frame it draws; a headless run never does, and pays only for the ageing.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <vector>
@@ -102,7 +109,11 @@ class ParticleSystem final : public Behaviour {
     float time() const { return time_; }
     int particleCount() const { return count_; }
     int maxParticles() const { return static_cast<int>(pool_.size()); }
-    std::span<const Particle> particles() const { return {pool_.data(), static_cast<std::size_t>(count_)}; }
+    // The live particles, moved up to the last step.
+    std::span<const Particle> particles() const {
+        CatchUp();
+        return {pool_.data(), static_cast<std::size_t>(count_)};
+    }
     // A particle's diameter in world units and its colour at its age, worked out when they are drawn rather
     // than every step: nothing else reads them.
     float SizeOf(const Particle& p) const;
@@ -115,10 +126,28 @@ class ParticleSystem final : public Behaviour {
     void Update() override;
 
   private:
+    // Steps of one motion: the pull of gravity over a step and the step's length.
+    struct Motion {
+        Vector3 fall;
+        float dt = 0;
+    };
+    // A run of steps with the same motion, bit for bit.
+    struct MotionRun {
+        Motion motion;
+        std::uint32_t steps = 0;
+    };
+    static constexpr std::size_t kMotionRuns = 8;
+
     void EmitOne();
     void StartCycle();
+    // Adds one step to the motion the live particles have still to take.
+    void Record(Motion motion);
+    // Moves the live particles by the recorded steps.
+    void CatchUp() const;
 
-    std::vector<Particle> pool_;
+    mutable std::vector<Particle> pool_;
+    mutable std::array<MotionRun, kMotionRuns> runs_{};
+    mutable std::size_t runCount_ = 0;
     int count_ = 0;
     bool playing_ = false;
     bool emitting_ = false;
