@@ -146,6 +146,7 @@ void Car::Go(engine::Transform* spawnPoint, engine::Transform* place, float goSp
     if (capsule_)
         capsule_->SetEnabled(true);
     SetEnabled(true);
+    SetUpdating(true);
     go_->SetActive(true);
 }
 
@@ -182,6 +183,7 @@ void Car::SetInQueue(Vector3 pos, Quaternion rot, int indexInQueue, bool force, 
     if (force || !wasEnabled)
         transform()->SetPositionAndRotation(pos, rot);
     SetEnabled(true);
+    SetUpdating(true);
     gameObject()->SetActive(true);
 }
 
@@ -198,6 +200,7 @@ void Car::GoToExit(engine::Transform* exitPoint, engine::Transform* nextSpawn) {
     exitTargetPos = exitPoint ? exitPoint->position() : transform()->position();
     exitRotationSpeed = kExitRotationSpeed;
     SetEnabled(true);
+    SetUpdating(true);
 }
 
 void Car::AimPlace() {
@@ -389,6 +392,11 @@ void Car::StepToQueue(float rt) {
             EnableStopLights();
         trans_->SetPositionAndRotation(Vector3::Lerp(trans_->position(), inQueuePos, lerpSpeed * rt),
                                        Quaternion::Lerp(trans_->rotation(), inQueueRot, lerpSpeed * 2 * rt));
+    } else if (!showSkidmarks) {
+        // At rest in its slot: every later frame would find it there and do nothing, until it is given a new
+        // slot or sent off (each of which turns the update on again). Only the cannon moves a queued car,
+        // and it gives the car its slot when it does; nothing moves the cannon.
+        SetUpdating(false);
     }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "CarsTestKit.h"
@@ -184,6 +185,38 @@ TEST_F(CarTest, GlideStopsWithoutQueuingWhenTheCarIsQueuedMeanwhile) {
     w.StepSeconds(1.5);
     EXPECT_EQ(car->transform()->position(), Vector3(0, 0, 0));
     EXPECT_EQ(car->state, Car::State::lerpToQueuePos);
+}
+
+// A car at rest in its queue slot is not stepped until it is given something to do, and does it from the next
+// frame on.
+TEST_F(CarTest, CarAtRestInItsSlotSleepsUntilItIsGivenSomethingToDo) {
+    engine::Transform* spawn = engine::GameObject::Create("Spawn")->transform();
+    engine::Transform* exit = engine::GameObject::Create("Exit")->transform();
+    exit->SetPosition({60, 0, 0});
+    place->SetPosition({0, 0, 30});
+    struct Case {
+        const char* name;
+        std::function<void()> give;
+    };
+    const std::vector<Case> cases{
+        {"a new slot",
+         [&] {
+             car->SetInQueue({0, 0, 5}, Quaternion::identity(), 1, false, false);
+         }},
+        {"a shot", [&] { car->Go(spawn, place, 50); }},
+        {"the way out", [&] { car->GoToExit(exit, nullptr); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        car->SetInQueue({0, 0, 0}, Quaternion::identity(), 0, true, false);
+        w.Step(2);
+        EXPECT_FALSE(car->updating()) << "at rest in its slot";
+        const Vector3 rest = car->transform()->position();
+        c.give();
+        w.Step();
+        EXPECT_NE(car->transform()->position(), rest);
+        EXPECT_TRUE(car->updating());
+    }
 }
 
 TEST_F(CarTest, EveryBodyShowsItsStopLightsThroughOneMaterial) {
