@@ -74,8 +74,6 @@ void Transform::InvalidateWorld() {
         child->InvalidateWorld();
 }
 
-// The world matrix is the product of the local placements level by level, which stays right under a
-// non-uniformly scaled ancestor with a turned object in between.
 void Transform::KnowLocal() const {
     if (localKnown_)
         return;
@@ -84,10 +82,12 @@ void Transform::KnowLocal() const {
     localKnown_ = true;
 }
 
-// Under a parent placed at the identity, bit for bit, the products come out as the local values: each entry
-// of the matrix product adds one local entry to zeros (0 times a finite value), which keeps it but turns -0
-// into +0, and each part of the turn's product adds or takes away such zeros from one part of the local turn,
-// which keeps it unless it is -0. Scaling by ones keeps every value.
+// The world matrix is the product of the local placements level by level, which stays right under a
+// non-uniformly scaled ancestor with a turned object in between. Under a parent placed at the identity, bit
+// for bit, the products come out as the local values: each entry of the matrix product adds one local entry
+// to zeros (0 times a finite value), which keeps it but turns -0 into +0, and each part of the turn's product
+// adds or takes away such zeros from one part of the local turn, which keeps it unless it is -0. Scaling by
+// ones keeps every value.
 void Transform::WorkOutWorld() const {
     KnowLocal();
     if (parent_) {
