@@ -1,5 +1,7 @@
 #include "cars/Car.h"
 
+#include <cstring>
+
 #include "cars/CarBody.h"
 #include "cars/CarsCannon.h"
 #include "cars/ExplosionManager.h"
@@ -390,8 +392,22 @@ void Car::StepToQueue(float rt) {
     } else if (d > kQueueRestDistance) {
         if (d < kQueueStopLightDistance)
             EnableStopLights();
-        trans_->SetPositionAndRotation(Vector3::Lerp(trans_->position(), inQueuePos, lerpSpeed * rt),
-                                       Quaternion::Lerp(trans_->rotation(), inQueueRot, lerpSpeed * 2 * rt));
+        const Vector3 position = Vector3::Lerp(trans_->position(), inQueuePos, lerpSpeed * rt);
+        // The turn toward the slot's rotation is a function of these alone (the world rotation it starts
+        // from is the parent's times the local one). A car that shifts along the queue already faces the
+        // slot's way: once a turn has left its local rotation as it was, the same inputs would again.
+        const engine::Transform* parent = trans_->parent();
+        const QueueTurn turn{parent ? parent->rotation() : Quaternion::identity(), trans_->localRotation(),
+                             inQueueRot, lerpSpeed * 2 * rt};
+        if (turnHeld_ && std::memcmp(&turn, &heldTurn_, sizeof turn) == 0) {
+            trans_->SetPosition(position);
+        } else {
+            trans_->SetPositionAndRotation(position,
+                                           Quaternion::Lerp(trans_->rotation(), inQueueRot, turn.share));
+            const Quaternion after = trans_->localRotation();
+            turnHeld_ = std::memcmp(&after, &turn.local, sizeof after) == 0;
+            heldTurn_ = turn;
+        }
     } else if (!showSkidmarks) {
         // At rest in its slot: every later frame would find it there and do nothing, until it is given a new
         // slot or sent off (each of which turns the update on again). Only the cannon moves a queued car,

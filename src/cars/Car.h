@@ -126,6 +126,18 @@ class Car : public engine::Behaviour {
     // The live train whose volume `collider` is, or null.
     static bool IsLiveTrain(const engine::Collider* collider);
 
+    // What the turn toward a queue slot's rotation starts from: the parent's world rotation, the car's local
+    // rotation, the slot's rotation and the share of the turn.
+    struct QueueTurn {
+        engine::Quaternion parent;
+        engine::Quaternion local;
+        engine::Quaternion target;
+        float share = 0;
+    };
+    // The last turn worked out, and whether it left the local rotation as it was.
+    QueueTurn heldTurn_{};
+    bool turnHeld_ = false;
+
     engine::CapsuleCollider* capsule_ = nullptr;
     engine::Transform* trans_ = nullptr;
     engine::GameObject* go_ = nullptr;

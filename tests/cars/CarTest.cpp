@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -216,6 +217,57 @@ TEST_F(CarTest, CarAtRestInItsSlotSleepsUntilItIsGivenSomethingToDo) {
         w.Step();
         EXPECT_NE(car->transform()->position(), rest);
         EXPECT_TRUE(car->updating());
+    }
+}
+
+// A car shifting along the queue keeps its local rotation, without working the turn out, while the turn
+// toward its slot would leave it as it is. Frame for frame it stands where the full turn puts a twin beside
+// it, bit for bit: facing the slot's way from the start, turned away at first, with its slot turned on the
+// way, and with the cannon turned under it on the way.
+TEST_F(CarTest, QueueShiftStandsWhereTheFullTurnPutsItBitForBit) {
+    struct Case {
+        const char* name;
+        float startYaw, slotYaw, laterSlotYaw, cannonYaw;
+    };
+    const std::vector<Case> cases{
+        {"facing the slot's way", 0, 0, 0, 0},
+        {"turned away", 40, 0, 0, 0},
+        {"the slot turns", 0, 0, 25, 0},
+        {"the cannon turns", 0, 0, 0, 30},
+    };
+    engine::Transform* trans = car->transform();
+    engine::Transform* cannon = trans->parent();
+    ASSERT_NE(cannon, nullptr);
+    const auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cannon->SetRotation(Quaternion::identity());
+        const Vector3 start{1, 0, 2};
+        const Quaternion startRot = Quaternion::Euler(0, c.startYaw, 0);
+        car->SetInQueue(start, startRot, 0, true, false);
+        engine::Transform* twin = engine::GameObject::Create("Twin", cannon)->transform();
+        twin->SetPositionAndRotation(start, startRot);
+        w.Step(2);
+        const Vector3 slot{1, 0, 8};
+        Quaternion slotRot = Quaternion::Euler(0, c.slotYaw, 0);
+        car->SetInQueue(slot, slotRot, 0, false, false);
+        for (int f = 0; f < 120; ++f) {
+            if (f == 10) {
+                slotRot = Quaternion::Euler(0, c.laterSlotYaw, 0);
+                car->SetInQueue(slot, slotRot, 0, false, false);
+                cannon->SetRotation(Quaternion::Euler(0, c.cannonYaw, 0));
+            }
+            w.Step();
+            const float rt = engine::Time::unscaledDeltaTime();
+            if (Vector3::Distance(twin->position(), slot) > 0.1f)
+                twin->SetPositionAndRotation(
+                    Vector3::Lerp(twin->position(), slot, car->lerpSpeed * rt),
+                    Quaternion::Lerp(twin->rotation(), slotRot, car->lerpSpeed * 2 * rt));
+            ASSERT_TRUE(same(trans->localPosition(), twin->localPosition())) << "frame " << f;
+            ASSERT_TRUE(same(trans->localRotation(), twin->localRotation())) << "frame " << f;
+        }
+        EXPECT_FALSE(car->updating()) << "at rest in its slot";
+        engine::Destroy(twin->gameObject());
     }
 }
 
