@@ -48,9 +48,10 @@ constexpr unsigned kMaxProxies = 4096;
 // its recent motion along each axis, and leaves the broadphase alone while it moves inside it: a train
 // piece then gets a new box every few steps instead of every step. (Measured over the game's levels with
 // a sweep and prune broadphase: room of 3 units and 8 steps left a frame 5-9% cheaper than 0.5 and 4;
-// since deferred bodies keep their verdicts in a barrier's volume, 4 units and 12 steps leave one about 1%
-// cheaper still, and more room than that makes more pairs than it saves updates.)
-constexpr btScalar kLooseMargin = 4;
+// since deferred bodies keep their verdicts in a barrier's volume, 4 units and 12 steps left one about 1%
+// cheaper still. With the list broadphase 6 units leave one another 0.5-0.7% cheaper, in levels 1-5 and
+// 101-105, while 3 or 10 units, or 8 or 20 steps, cost more.)
+constexpr btScalar kLooseMargin = 6;
 constexpr btScalar kLookahead = 12;
 // A jump (a pool object sent somewhere new) is not a speed: the motion counted is at most this a step.
 constexpr btScalar kMaxMotion = 2;
