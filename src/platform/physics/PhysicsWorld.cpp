@@ -64,11 +64,12 @@ using Shape = std::variant<btBoxShape, btCapsuleShapeX, btCapsuleShape, btCapsul
 bool Finite(float v) {
     return std::isfinite(v);
 }
+// x - x is 0 for a finite x and NaN for any other, and a NaN stays in the sum: one test for all the parts.
 bool Finite(Vector3 v) {
-    return Finite(v.x) && Finite(v.y) && Finite(v.z);
+    return (v.x - v.x) + (v.y - v.y) + (v.z - v.z) == 0;
 }
 bool Finite(Quaternion q) {
-    return Finite(q.x) && Finite(q.y) && Finite(q.z) && Finite(q.w);
+    return (q.x - q.x) + (q.y - q.y) + (q.z - q.z) + (q.w - q.w) == 0;
 }
 
 bool Valid(const ShapeDesc& d) {
@@ -411,11 +412,12 @@ struct PhysicsWorld::Impl {
             const btVector3 extents(std::max(half.x, kMinExtent), std::max(half.y, kMinExtent),
                                     std::max(half.z, kMinExtent));
             // A scale that differs only in its last bits (as a turning body's is worked out) often makes the
-            // very same box.
-            if (!std::holds_alternative<btBoxShape>(body.shape) || !(extents == body.boxExtents)) {
-                body.boxExtents = extents;
-                body.shape.emplace<btBoxShape>(extents);
-            }
+            // very same box, which the body holds already.
+            if (body.object.getCollisionShape() && std::holds_alternative<btBoxShape>(body.shape) &&
+                extents == body.boxExtents)
+                return;
+            body.boxExtents = extents;
+            body.shape.emplace<btBoxShape>(extents);
         } else {
             const float axisScale = d.axis == 0 ? s.x : (d.axis == 1 ? s.y : s.z);
             const float radialScale =
