@@ -18,6 +18,7 @@ using Brivo::GameManager;
 using Brivo::LevelManager;
 using engine::GameObject;
 using engine::MeshRenderer;
+using engine::Quaternion;
 using engine::Ref;
 using engine::Vector3;
 
@@ -211,9 +212,15 @@ void Train::Update() {
     engine::Transform* self = transform();
     self->SetPosition(startPos);
     const Vector3 step = trainVelocity * engine::Time::deltaTime();
-    // As Rotate(step) turns it about its own axes.
-    self->SetLocalRotation(self->localRotation() *
-                           turn_.Get(step, [&] { return engine::Quaternion::Euler(step); }));
+    // As Rotate(step) turns it about its own axes, by Quaternion::Euler(step): the product of the turns
+    // about Y, X and Z, in that order.
+    self->SetLocalRotation(self->localRotation() * turn_.Get(step, [&] {
+        const Quaternion pitch =
+            pitch_.Get(step.x, [&] { return Quaternion::AngleAxis(step.x, Vector3::right()); });
+        const Quaternion roll =
+            roll_.Get(step.z, [&] { return Quaternion::AngleAxis(step.z, Vector3::forward()); });
+        return Quaternion::AngleAxis(step.y, Vector3::up()) * pitch * roll;
+    }));
 }
 
 void Train::HandleGameRun() {

@@ -87,4 +87,8 @@ class Train : public engine::Behaviour {
     bool subscribed_ = false;
     // One frame's turn, worked out again only when the frame's length or the angular speed changes.
     engine::KeptResult<engine::Vector3, engine::Quaternion> turn_;
+    // Its turns about X and Z, none for a train: they stay while the angular speed changes as a train
+    // reverses.
+    engine::KeptResult<float, engine::Quaternion> pitch_;
+    engine::KeptResult<float, engine::Quaternion> roll_;
 };

@@ -1,3 +1,4 @@
+#include <cstring>
 #include <vector>
 
 #include "level/LevelTestKit.h"
@@ -143,6 +144,29 @@ TEST_F(TrainFixture, TwoWayTrainsReverseOnlyAboveLevel18) {
             EXPECT_GE(firstTurn, 3.0f - 0.05f);
             EXPECT_LE(firstTurn, 9.0f + 0.05f);
         }
+    }
+}
+
+// A holder turns each frame by the Euler turn of its angular velocity over the frame, bit for bit, also while
+// a reversing train's velocity changes every frame and after it has reversed.
+TEST_F(TrainFixture, EachFrameTurnsByTheEulerTurnOfTheFrameBitForBit) {
+    SetLevel(3);
+    Train* t = NewHolder();
+    t->InitTrain(0, 50, 0.5f, 0.5f, 0);
+    Step();
+    engine::Transform* trans = t->transform();
+    for (int frame = 0; frame < 90; ++frame) {
+        if (frame >= 30)
+            t->trainVelocity = engine::Vector3::Lerp(t->trainVelocity, {0, -50, 0}, 0.1f);
+        if (frame == 60)
+            t->trainVelocity = {-0.0f, -50, 0};
+        const engine::Quaternion before = trans->localRotation();
+        Step();
+        const engine::Vector3 step = t->trainVelocity * engine::Time::deltaTime();
+        const engine::Quaternion expected =
+            engine::Quaternion::Normalize(before * engine::Quaternion::Euler(step));
+        const engine::Quaternion turned = trans->localRotation();
+        ASSERT_EQ(std::memcmp(&turned, &expected, sizeof turned), 0) << "frame " << frame;
     }
 }
 
