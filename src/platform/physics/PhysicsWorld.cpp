@@ -220,6 +220,30 @@ BoxOverlap CompareBoxes(const btTransform& ta, const btBoxShape& boxA, const btT
     return s < -kDeepOverlap ? BoxOverlap::Deep : BoxOverlap::Shallow;
 }
 
+// A capsule lies clear of a box when its segment, taken into the box's frame, lies beyond one of the box's
+// faces by more than its radius and kClearGap: a plane then parts the capsule from the box by more than the
+// gap. The narrow phase makes contacts for the capsule and a box rounded inside the real one, and finds
+// them no nearer than their true distance but for its rounding (well under the gap, far from the origin
+// too), so it would find no contact within the touch tolerance either.
+constexpr btScalar kClearGap = 0.01f;
+
+bool CapsuleClearOfBox(const btCollisionObject& capsule, const btCollisionObject& box) {
+    const auto& shape = static_cast<const btCapsuleShape&>(*capsule.getCollisionShape());
+    const btTransform& placed = capsule.getWorldTransform();
+    const btVector3 half = placed.getBasis().getColumn(shape.getUpAxis()) * shape.getHalfHeight();
+    const btTransform& frame = box.getWorldTransform();
+    const btVector3 end0 = frame.invXform(placed.getOrigin() + half);
+    const btVector3 end1 = frame.invXform(placed.getOrigin() - half);
+    const btVector3 extents =
+        static_cast<const btBoxShape&>(*box.getCollisionShape()).getHalfExtentsWithMargin();
+    for (int k = 0; k < 3; ++k) {
+        const btScalar reach = extents[k] + shape.getRadius() + kClearGap;
+        if ((end0[k] > reach && end1[k] > reach) || (end0[k] < -reach && end1[k] < -reach))
+            return true;
+    }
+    return false;
+}
+
 // How far one of two overlapping boxes may move, every point of it by at most the answer, and still be
 // found Deep by CompareBoxes; zero where that cannot be vouched for.
 //
@@ -585,6 +609,9 @@ struct PhysicsWorld::Impl {
     static bool IsBox(const btCollisionObject* object) {
         return object->getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE;
     }
+    static bool IsCapsule(const btCollisionObject* object) {
+        return object->getCollisionShape()->getShapeType() == CAPSULE_SHAPE_PROXYTYPE;
+    }
 
     // What was decided for a pair without contacts (by its bounds, or for two boxes by the overlap test),
     // kept in the low bits of the pair's spare int, which only Bullet's parallel pair processing uses, not
@@ -614,6 +641,11 @@ struct PhysicsWorld::Impl {
         const Body& bodyB = *static_cast<const Body*>(b->getUserPointer());
         if (bodyA.sized && bodyB.sized &&
             !TestAabbAgainstAabb2(bodyA.boundsMin, bodyA.boundsMax, bodyB.boundsMin, bodyB.boundsMax)) {
+            pair.m_internalTmpValue = kApart;
+            return;
+        }
+        if ((IsBox(a) && IsCapsule(b) && CapsuleClearOfBox(*b, *a)) ||
+            (IsCapsule(a) && IsBox(b) && CapsuleClearOfBox(*a, *b))) {
             pair.m_internalTmpValue = kApart;
             return;
         }
