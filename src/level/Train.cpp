@@ -1,6 +1,7 @@
 #include "level/Train.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "cars/ExplosionManager.h"
 #include "flow/GameManager.h"
@@ -210,7 +211,16 @@ void Train::OnDestroy() {
 
 void Train::Update() {
     engine::Transform* self = transform();
-    self->SetPosition(startPos);
+    // Back on its centre: the local position that takes is the one it took the last time, while the centre,
+    // the parent's placement (a placement worked out anew has a new world version) and the holder's local
+    // position hold. The turn below marks the holder changed either way.
+    const engine::Transform* parent = self->parent();
+    const Centring now{startPos, self->localPosition(), parent ? parent->worldVersion() : 0};
+    if (!centred_ || std::memcmp(&now, &centring_, sizeof now) != 0) {
+        self->SetPosition(startPos);
+        centring_ = {startPos, self->localPosition(), parent ? parent->worldVersion() : 0};
+        centred_ = true;
+    }
     const Vector3 step = trainVelocity * engine::Time::deltaTime();
     // As Rotate(step) turns it about its own axes, by Quaternion::Euler(step): the product of the turns
     // about Y, X and Z, in that order.

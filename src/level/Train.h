@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -85,6 +86,15 @@ class Train : public engine::Behaviour {
     float fillAmountA_ = 0;
     float fillAmountB_ = 0;
     bool subscribed_ = false;
+    // The centre, the local position it gave and the parent's world version at the holder's last return to
+    // its centre.
+    struct Centring {
+        engine::Vector3 centre;
+        engine::Vector3 local;
+        std::uint64_t parentVersion = 0;
+    };
+    Centring centring_{};
+    bool centred_ = false;
     // One frame's turn, worked out again only when the frame's length or the angular speed changes.
     engine::KeptResult<engine::Vector3, engine::Quaternion> turn_;
     // Its turns about X and Z, none for a train: they stay while the angular speed changes as a train

@@ -147,6 +147,36 @@ TEST_F(TrainFixture, TwoWayTrainsReverseOnlyAboveLevel18) {
     }
 }
 
+// A holder is put back on its centre every frame, where the world placement of its parent puts it: also after
+// its parent has moved or turned, or something else has moved the holder.
+TEST_F(TrainFixture, StaysOnItsCentreWhenItsParentOrSomethingElseMovesIt) {
+    SetLevel(3);
+    engine::Transform* platform = engine::GameObject::Create("Platform")->transform();
+    platform->SetPosition({1, 0, 2});
+    Train* t = NewHolder();
+    t->transform()->SetParent(platform);
+    t->InitTrain(0, 50, 0.5f, 0.5f, 0);
+    const engine::Vector3 centre = t->startPos;
+    const auto onCentre = [&] {
+        const engine::Vector3 local = t->transform()->localPosition();
+        const engine::Vector3 expected = platform->InverseTransformPoint(centre);
+        return std::memcmp(&local, &expected, sizeof local) == 0;
+    };
+    Step(3);
+    EXPECT_TRUE(onCentre());
+    platform->SetPosition({-4, 1, 7});
+    Step();
+    EXPECT_TRUE(onCentre()) << "the parent moved";
+    platform->SetEulerAngles({0, 35, 0});
+    Step();
+    EXPECT_TRUE(onCentre()) << "the parent turned";
+    t->transform()->SetLocalPosition({9, 9, 9});
+    Step();
+    EXPECT_TRUE(onCentre()) << "the holder was moved";
+    Step(2);
+    EXPECT_TRUE(onCentre());
+}
+
 // A holder turns each frame by the Euler turn of its angular velocity over the frame, bit for bit, also while
 // a reversing train's velocity changes every frame and after it has reversed.
 TEST_F(TrainFixture, EachFrameTurnsByTheEulerTurnOfTheFrameBitForBit) {
