@@ -2,6 +2,7 @@
 // contacts they make must be the same, frame by frame, as those of colliders placed anew every frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -13,6 +14,7 @@
 #include "platform/core/Time.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsWorld.h"
 
 namespace engine {
 namespace {
@@ -138,6 +140,135 @@ TEST(PhysicsDeferralTest, TurningBodyMakesTheSameContactsAsCollidersPlacedEveryF
         const CallLog leftBehind = PlayRing(true, scale);
         EXPECT_GT(placedEveryFrame.size(), 100u) << "the scene makes plenty of contacts";
         EXPECT_EQ(leftBehind, placedEveryFrame);
+    }
+    EXPECT_TRUE(errors.lines.empty());
+}
+
+constexpr int kAsideLayer = 9;
+
+struct Trains {
+    GameObject* holder;
+    Spinner* spinner;
+    std::vector<GameObject*> trains;
+    std::vector<GameObject*> pieces;
+    std::vector<BoxCollider*> solids, nearMisses;
+};
+
+// A train holder as the game builds one: two trains under the holder, six pieces each, a solid box on the
+// piece and a larger trigger box on a child of it.
+Trains BuildTrains(CallLog& log, bool asOneBody, Vector3 scale) {
+    Trains t;
+    t.holder = GameObject::Create("holder");
+    t.holder->transform()->SetLocalScale(scale);
+    if (asOneBody)
+        t.holder->AddComponent<Rigidbody>();
+    t.spinner = t.holder->AddComponent<Spinner>();
+    t.spinner->degreesPerSecond = 60;
+    for (int k = 0; k < 2; ++k) {
+        GameObject* train = GameObject::Create("train" + std::to_string(k), t.holder->transform());
+        train->transform()->SetLocalEulerAngles({0, 180.0f * static_cast<float>(k), 0});
+        t.trains.push_back(train);
+        for (int i = 0; i < 6; ++i) {
+            const std::string n = std::to_string(6 * k + i);
+            GameObject* piece = GameObject::Create("piece" + n, train->transform());
+            piece->transform()->SetLocalEulerAngles({0, -12.0f * static_cast<float>(i), 0});
+            piece->SetLayer(kPieceLayer);
+            auto* solid = piece->AddComponent<BoxCollider>();
+            solid->SetCenter({0, 1, kRadius});
+            solid->SetSize({4, 2, 2});
+            piece->AddComponent<FrameContactLog>(log, piece->name());
+            GameObject* nearMiss = GameObject::Create("nearMiss" + n, piece->transform());
+            nearMiss->SetLayer(kPieceLayer);
+            auto* volume = nearMiss->AddComponent<BoxCollider>();
+            volume->SetCenter({0, 1, kRadius});
+            volume->SetSize({7, 5, 5});
+            volume->SetTrigger(true);
+            t.pieces.push_back(piece);
+            t.solids.push_back(solid);
+            t.nearMisses.push_back(volume);
+        }
+    }
+    return t;
+}
+
+struct TrainsRun {
+    CallLog log;
+    std::size_t mostParked = 0;
+};
+
+// The holder turns past a gate volume and a capsule driving across the rail, while everything a parked
+// collider must notice happens to it: a train turned on the holder and a piece moved on its train (neither
+// world placement worked out since the holder last turned), a volume switched off and on, a piece put on a
+// layer that meets nothing and back, the layers' rules changed, a piece destroyed, the holder speeding up and
+// its Rigidbody removed. Each frame also notes which solids the gate holds.
+TrainsRun PlayTrains(bool asOneBody, Vector3 scale) {
+    TrainsRun run;
+    CallLog& log = run.log;
+    Engine e;
+    Physics::IgnoreLayerCollision(kPieceLayer, kPieceLayer);
+    for (int layer = 0; layer < PhysicsWorld::kLayerCount; ++layer)
+        Physics::IgnoreLayerCollision(kAsideLayer, layer);
+    Trains t = BuildTrains(log, asOneBody, scale);
+    GameObject* gate = GameObject::Create("gate");
+    gate->transform()->SetPosition({0, 1, kRadius});
+    auto* gateBox = gate->AddComponent<BoxCollider>();
+    gateBox->SetSize({6, 4, 6});
+    gateBox->SetTrigger(true);
+    gate->AddComponent<FrameContactLog>(log, "gate");
+    GameObject* car = GameObject::Create("car");
+    car->transform()->SetPosition({-35, 1, -kRadius + 2});
+    auto* capsule = car->AddComponent<CapsuleCollider>();
+    capsule->SetRadius(1);
+    capsule->SetHeight(4);
+    capsule->SetDirection(2);
+    car->AddComponent<Shuttle>()->speed = 20;
+    car->AddComponent<FrameContactLog>(log, "car");
+    const std::vector<std::pair<int, std::function<void()>>> events = {
+        {150,
+         [&] {
+             t.trains[1]->transform()->SetLocalEulerAngles({0, 200, 0});
+         }},
+        {230, [&] { t.nearMisses[3]->SetEnabled(false); }},
+        {290, [&] { t.nearMisses[3]->SetEnabled(true); }},
+        {320, [&] { t.pieces[7]->SetLayer(kAsideLayer); }},
+        {400, [&] { t.pieces[7]->SetLayer(kPieceLayer); }},
+        {460, [&] { Physics::IgnoreLayerCollision(kPieceLayer, 0, true); }},
+        {520, [&] { Physics::IgnoreLayerCollision(kPieceLayer, 0, false); }},
+        {600, [&] { Destroy(t.pieces[9]); }},
+        {640, [&] { t.spinner->degreesPerSecond = -200; }},
+        {700,
+         [&] {
+             t.pieces[1]->transform()->SetLocalPosition({0, 0.5f, -3});
+         }},
+        {800,
+         [&] {
+             if (auto* body = t.holder->GetComponent<Rigidbody>())
+                 Destroy(body);
+         }},
+    };
+    std::size_t next = 0;
+    for (int frame = 0; frame < 1000; ++frame) {
+        for (; next < events.size() && events[next].first == frame; ++next)
+            events[next].second();
+        test::StepEngine(e);
+        run.mostParked = std::max(run.mostParked, e.ParkedColliderCount());
+        for (std::size_t i = 0; i < t.solids.size(); ++i)
+            if (i != 9 && t.solids[i]->IsTouching(*gateBox))
+                log.push_back(std::to_string(frame) + " gate holds piece" + std::to_string(i));
+    }
+    return run;
+}
+
+TEST(PhysicsDeferralTest, ParkedCollidersOfATrainHolderMakeTheSameContactsAsCollidersPlacedEveryFrame) {
+    test::ErrorCapture errors;
+    for (const Vector3 scale : {Vector3{1, 1, 1}, Vector3{-1, 1, 1}}) {
+        SCOPED_TRACE(scale.x > 0 ? "upright" : "mirrored");
+        const TrainsRun placedEveryFrame = PlayTrains(false, scale);
+        const TrainsRun parked = PlayTrains(true, scale);
+        EXPECT_GT(placedEveryFrame.log.size(), 300u) << "the scene makes plenty of contacts";
+        EXPECT_EQ(placedEveryFrame.mostParked, 0u);
+        EXPECT_GT(parked.mostParked, 12u) << "most of the holder's colliders are parked at times";
+        EXPECT_EQ(parked.log, placedEveryFrame.log);
     }
     EXPECT_TRUE(errors.lines.empty());
 }

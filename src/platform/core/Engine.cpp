@@ -32,6 +32,9 @@ Engine::Engine(std::unique_ptr<Clock> clock)
     destroyTree_.reserve(256);
     touchedColliders_.reserve(1024);
     touchingScratch_.reserve(1024);
+    releasedScratch_.reserve(1024);
+    parkingBodies_.reserve(256);
+    physics_->SetDeferralRenewal(&Engine::RenewDeferral, this);
     // Activation changes nest when a callback switches objects again; room for a few levels of them.
     for (std::size_t depth = 0; depth < kActivationDepthRoom; ++depth)
         activationScratch_.emplace_back().reserve(kActivationRoom);
@@ -254,12 +257,17 @@ float ReachOf(const ShapeDesc& shape, Vector3 scale) {
 // a few units in the last place of the coordinates; the bound allows far more.
 constexpr float kDeferSlack = 1e-2f;
 constexpr float kDeferSlackPerUnit = 1e-5f;
+// A deferred collider is parked only when its room holds more than this many steps like its body's last.
+constexpr double kParkSteps = 1;
 
 }  // namespace
 
 // Hands the physics world the collider's placement when its world placement may have changed, and keeps
 // what a later deferral needs.
 void Engine::PlaceCollider(Collider& c, bool reshaped) {
+    // A parked collider placed for a pair is looked at again in the next step, as a deferred one is.
+    if (c.parkedIn_)
+        TouchCollider(&c);
     const std::uint64_t version = c.transform()->worldVersion();
     if (!reshaped && !c.deferred_ && version == c.placedVersion_)
         return;
@@ -301,9 +309,13 @@ bool Engine::DeferPlacement(Collider& c) {
     if (!c.deferrable_ || c.layer_ != c.gameObject()->layer() ||
         ChainStamp(c.transform(), c.body_) != c.chainStamp_)
         return false;
+    return DeferFromBody(c);
+}
+
+bool Engine::DeferFromBody(Collider& c) {
     // World versions are never reused, so two of them name two world matrices of the body exactly.
     const std::uint64_t now = c.body_->worldVersion();
-    BodyMotion& b = bodyMotion_;
+    BodyMotion& b = bodyMotions_[c.bodyVersion_ % bodyMotions_.size()];
     if (b.body != c.body_ || b.from != c.bodyVersion_ || b.to != now) {
         const Matrix4x4& m = c.body_->worldMatrix();
         float change = 0;
@@ -332,7 +344,170 @@ bool Engine::DeferPlacement(Collider& c) {
     return c.deferred_;
 }
 
+// A deferred collider whose room in the broadphase holds a few steps of its body's motion is parked with the
+// body instead of being looked at in every step: each step adds, for each body with parked colliders, a sure
+// bound on how far its motion since the step before moved any point of any of them along each axis (see
+// ReleaseTravelled; the distance travelled along a path is at least the distance between its ends), and
+// looks again at those whose room on an axis that sum used up. Anything else that could change a parked
+// collider touches it (a switch, a reshape, a layer, a destroy) or changes a transform of its chain below
+// the body (watched, see Transform::Invalidate), which releases the body's parked colliders; a pair that
+// meets one has its deferral worked out as a look would have made it (RenewDeferral), so the pairs' verdicts
+// come out as they would have.
+void Engine::ParkCollider(Collider& c) {
+    Rigidbody* body = c.rigidbody_;
+    if (!body) {
+        TouchCollider(&c);
+        return;
+    }
+    // The room less the most the allowance for rounding in the deferral bound can grow by, from a body that
+    // stood still (with none) to one that moves.
+    const Matrix4x4& m = c.body_->worldMatrix();
+    const float farthest = std::max({std::fabs(m(0, 3)), std::fabs(m(1, 3)), std::fabs(m(2, 3))});
+    const Vector3 room = physics_->DeferredRoom(c.bodyId_) -
+                         Vector3::one() * (kDeferSlackPerUnit * (farthest + c.bodyCentreLength_));
+    // One whose room a step like its body's last would use up is looked at in the next step instead: a
+    // collider parked for one step costs more than one looked at (measured: rooms of one such step are the
+    // best threshold, ahead of a half, none and two).
+    if (!(room.x > kParkSteps * body->lastTravel_[0] && room.y > kParkSteps * body->lastTravel_[1] &&
+          room.z > kParkSteps * body->lastTravel_[2]) ||
+        body->transform() != c.body_ || body->parked_.size() == body->parked_.capacity()) {
+        TouchCollider(&c);
+        return;
+    }
+    if (body->parked_.empty()) {
+        body->travelled_ = {};
+        body->nextDeadline_ = {HUGE_VAL, HUGE_VAL, HUGE_VAL};
+        body->parkedCentre_ = body->parkedReach_ = 0;
+        body->seenMatrix_ = m;
+        body->seenVersion_ = c.body_->worldVersion();
+        if (!body->listed_) {
+            body->listed_ = true;
+            parkingBodies_.push_back(body);
+        }
+    }
+    body->parkedCentre_ = std::max(body->parkedCentre_, c.bodyCentreLength_);
+    body->parkedReach_ = std::max(body->parkedReach_, c.bodyReach_);
+    const float rooms[3] = {room.x, room.y, room.z};
+    for (int i = 0; i < 3; ++i) {
+        c.parkDeadline_[i] = body->travelled_[i] + rooms[i];
+        body->nextDeadline_[i] = std::min(body->nextDeadline_[i], c.parkDeadline_[i]);
+    }
+    c.parkIndex_ = body->parked_.size();
+    body->parked_.push_back(&c);
+    c.parkedIn_ = body;
+    for (Transform* t = c.transform(); t && t != c.body_; t = t->parent_)
+        t->chainWatched_ = true;
+}
+
+void Engine::UnparkCollider(Collider& c) {
+    std::vector<Collider*>& parked = c.parkedIn_->parked_;
+    Collider* last = parked.back();
+    parked[c.parkIndex_] = last;
+    last->parkIndex_ = c.parkIndex_;
+    parked.pop_back();
+    c.parkedIn_ = nullptr;
+}
+
+void Engine::ReleaseParked(Rigidbody& body) {
+    while (!body.parked_.empty())
+        TouchCollider(body.parked_.back());
+}
+
+void Engine::ReleaseParkedColliders() {
+    for (Rigidbody* body : parkingBodies_)
+        ReleaseParked(*body);
+}
+
+void Engine::OnChainChanged(const Transform* transform) {
+    for (const Transform* t = transform; t; t = t->parent_)
+        if (auto* body = t->gameObject()->GetComponent<Rigidbody>())
+            ReleaseParked(*body);
+}
+
+std::size_t Engine::ParkedColliderCount() const {
+    std::size_t count = 0;
+    for (const Rigidbody* body : parkingBodies_)
+        count += body->parked_.size();
+    return count;
+}
+
+void Engine::ForgetRigidbody(Rigidbody* body) {
+    ReleaseParked(*body);
+    for (Collider* c : colliders_)
+        if (c->rigidbody_ == body)
+            c->rigidbody_ = nullptr;
+    if (body->listed_)
+        std::erase(parkingBodies_, body);
+}
+
+// Adds to the bodies' travel their motion since the last step and puts the parked colliders whose room it
+// used up in `released`. Along axis i a point at c (in the body's units) moves by the change of the origin
+// plus row i of the change of basis times c, at most its length times |c|; its bound grows with the change of
+// basis times the reach (see DeferFromBody) and the farthest coordinate of the origin.
+void Engine::ReleaseTravelled(std::vector<Collider*>& released) {
+    // The bound's own rounding, a few units in the last place of each term, is far inside this allowance.
+    constexpr float kTravelRounding = 1e-4f, kTravelRoundingFloor = 1e-6f;
+    for (std::size_t i = 0; i < parkingBodies_.size();) {
+        Rigidbody& body = *parkingBodies_[i];
+        if (body.parked_.empty()) {
+            body.listed_ = false;
+            parkingBodies_[i] = parkingBodies_.back();
+            parkingBodies_.pop_back();
+            continue;
+        }
+        ++i;
+        const Transform* t = body.transform();
+        if (t->worldVersion() != body.seenVersion_) {
+            const Matrix4x4& m = t->worldMatrix();
+            float rows[3], moved[3];
+            for (int row = 0; row < 3; ++row) {
+                rows[row] = 0;
+                for (int col = 0; col < 3; ++col) {
+                    const float d = m(row, col) - body.seenMatrix_(row, col);
+                    rows[row] += d * d;
+                }
+                moved[row] = std::fabs(m(row, 3) - body.seenMatrix_(row, 3));
+            }
+            const float common = std::sqrt(rows[0] + rows[1] + rows[2]) * body.parkedReach_ +
+                                 kDeferSlackPerUnit * std::max({moved[0], moved[1], moved[2]});
+            for (int row = 0; row < 3; ++row) {
+                body.lastTravel_[row] = (moved[row] + std::sqrt(rows[row]) * body.parkedCentre_ + common) *
+                                            (1 + kTravelRounding) +
+                                        kTravelRoundingFloor;
+                body.travelled_[row] += body.lastTravel_[row];
+            }
+            body.seenMatrix_ = m;
+            body.seenVersion_ = t->worldVersion();
+        }
+        if (!(body.travelled_[0] > body.nextDeadline_[0] || body.travelled_[1] > body.nextDeadline_[1] ||
+              body.travelled_[2] > body.nextDeadline_[2]))
+            continue;
+        std::array<double, 3> next{HUGE_VAL, HUGE_VAL, HUGE_VAL};
+        for (std::size_t k = 0; k < body.parked_.size();) {
+            Collider* c = body.parked_[k];
+            if (body.travelled_[0] > c->parkDeadline_[0] || body.travelled_[1] > c->parkDeadline_[1] ||
+                body.travelled_[2] > c->parkDeadline_[2]) {
+                UnparkCollider(*c);
+                released.push_back(c);
+                continue;
+            }
+            for (int row = 0; row < 3; ++row)
+                next[row] = std::min(next[row], c->parkDeadline_[row]);
+            ++k;
+        }
+        body.nextDeadline_ = next;
+    }
+}
+
+bool Engine::RenewDeferral(void* engine, int bodyId) {
+    Engine& self = *static_cast<Engine*>(engine);
+    auto* c = reinterpret_cast<Collider*>(self.physics_->UserData(bodyId));
+    return c && c->parkedIn_ && c->deferred_ && self.DeferFromBody(*c);
+}
+
 void Engine::TouchCollider(Collider* collider) {
+    if (collider->parkedIn_)
+        UnparkCollider(*collider);
     if (collider->touched_ || collider->bodyId_ < 0)
         return;
     collider->touched_ = true;
@@ -344,6 +519,14 @@ void Engine::TouchColliders(const GameObject* object) {
         TouchCollider(c);
 }
 
+void Engine::TouchMovedColliders(const GameObject* object) {
+    for (Collider* c : object->colliders_)
+        if (!c->parkedIn_ && !c->touched_ && c->bodyId_ >= 0) {
+            c->touched_ = true;
+            touchedColliders_.push_back(c);
+        }
+}
+
 void Engine::StepPhysics() {
     // The colliders touched since the last step, and those it left behind, which it looks at again; the next
     // list starts with the ones this step leaves behind.
@@ -351,6 +534,15 @@ void Engine::StepPhysics() {
     visit.swap(touchedColliders_);
     for (Collider* c : visit)
         c->touched_ = false;
+    // Nothing touched a released collider since it was parked: its deferral is looked at again at once.
+    ReleaseTravelled(releasedScratch_);
+    for (Collider* c : releasedScratch_) {
+        if (DeferFromBody(*c))
+            ParkCollider(*c);
+        else
+            PlaceCollider(*c, false);
+    }
+    releasedScratch_.clear();
     for (Collider* c : visit) {
         bool on =
             c->enabled_ && c->gameObject()->activeInHierarchy() && !c->gameObject()->isMarkedForDestroy();
@@ -365,6 +557,7 @@ void Engine::StepPhysics() {
             Rigidbody* body = c->attachedRigidbody();
             physics_->SetGroup(c->bodyId_, body ? static_cast<int>(body->slot()) + 1 : 0);
             c->body_ = body ? body->transform() : nullptr;
+            c->rigidbody_ = body;
             c->groupResolved_ = true;
         }
         bool reshaped = false;
@@ -386,7 +579,7 @@ void Engine::StepPhysics() {
             physics_->SetEnabled(c->bodyId_, true);
         c->physicsEnabled_ = true;
         if (c->deferred_)
-            TouchCollider(c);
+            ParkCollider(*c);
     }
     visit.clear();
     // Those left behind that now share a pair with something take their places before contacts are made.
@@ -619,6 +812,8 @@ void Engine::RegisterCollider(Collider* collider) {
 }
 
 void Engine::UnregisterCollider(Collider* collider) {
+    if (collider->parkedIn_)
+        UnparkCollider(*collider);
     if (collider->bodyId_ >= 0)
         physics_->Remove(collider->bodyId_);
     collider->bodyId_ = -1;

@@ -8,6 +8,7 @@
 // SceneManager, FindObjectOfType, ...) reach it through Engine::Current().
 #pragma once
 
+#include <array>
 #include <deque>
 #include <memory>
 #include <string>
@@ -29,6 +30,7 @@ namespace engine {
 
 class Collider;
 class PhysicsWorld;
+class Rigidbody;
 
 class Engine {
   public:
@@ -130,6 +132,16 @@ class Engine {
     // switched, or changed shape or layer. The step looks at no other collider, but those it left behind.
     void TouchCollider(Collider* collider);
     void TouchColliders(const GameObject* object);
+    // The same for an object whose world placement may have changed: a parked collider needs no look, as
+    // its body's travel and its watched chain (see ParkCollider) account for every way it can move.
+    void TouchMovedColliders(const GameObject* object);
+    // Looks at every parked collider again in the next step (the collision world's rooms change), or at
+    // those of the bodies above a transform whose local placement changed, or of a body that goes.
+    void ReleaseParkedColliders();
+    void OnChainChanged(const Transform* transform);
+    void ForgetRigidbody(Rigidbody* body);
+    // How many colliders are parked now (for tests and diagnostics).
+    std::size_t ParkedColliderCount() const;
     Scene* SceneOf(const GameObject* object) const;
 
   private:
@@ -152,6 +164,12 @@ class Engine {
     void StepPhysics();
     void PlaceCollider(Collider& c, bool reshaped);
     bool DeferPlacement(Collider& c);
+    bool DeferFromBody(Collider& c);
+    void ParkCollider(Collider& c);
+    void UnparkCollider(Collider& c);
+    void ReleaseParked(Rigidbody& body);
+    void ReleaseTravelled(std::vector<Collider*>& released);
+    static bool RenewDeferral(void* engine, int bodyId);
     void RunUpdates(bool late);
     static bool RunsStep(const Behaviour* b, bool late);
     static void Insert(UpdateList& list, Behaviour* b);
@@ -190,8 +208,10 @@ class Engine {
     std::vector<Collider*> colliders_;
     std::vector<Collider*> touchedColliders_;
     std::vector<Collider*> touchingScratch_;
-    // How a rigid body moved between two of its world placements, kept for the next collider of the same
-    // body that was placed with it: a train holder's pieces are looked at one after another.
+    std::vector<Collider*> releasedScratch_;
+    // How a rigid body moved between two of its world placements, kept for the next colliders of the same
+    // body that were placed with it, by the version they were placed at: a train holder's pieces are looked
+    // at one after another, and pieces placed in a few different steps come in turn.
     struct BodyMotion {
         const Transform* body = nullptr;
         std::uint64_t from = 0, to = 0;  // the body's world versions
@@ -200,7 +220,8 @@ class Engine {
         float farthest = 0;              // the largest coordinate of its origin now
         Vector3 moved, x, y, z;          // the change of its origin and of each axis
     };
-    BodyMotion bodyMotion_;
+    std::array<BodyMotion, 16> bodyMotions_{};
+    std::vector<Rigidbody*> parkingBodies_;  // bodies that may hold parked colliders
     // Weak: a destroy callback may ask to destroy what an earlier destroy of the same round takes with it.
     std::vector<Ref<GameObject>> destroyQueue_;
     std::vector<Ref<Component>> destroyComponentQueue_;

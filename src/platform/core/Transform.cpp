@@ -60,7 +60,14 @@ bool UndoneExactly(Vector3 p) {
 void Transform::Invalidate() {
     localStamp_ = ++localStamps;
     localKnown_ = false;
+    if (chainWatched_) [[unlikely]]
+        TellChainChanged();
     InvalidateWorld();
+}
+
+void Transform::TellChainChanged() const {
+    if (Engine* engine = Engine::Current())
+        engine->OnChainChanged(this);
 }
 
 void Transform::InvalidateWorld() {
@@ -69,7 +76,7 @@ void Transform::InvalidateWorld() {
     worldValid_ = false;
     if (!gameObject_->colliders_.empty())
         if (Engine* engine = Engine::Current())
-            engine->TouchColliders(gameObject_);
+            engine->TouchMovedColliders(gameObject_);
     for (Transform* child : children_)
         child->InvalidateWorld();
 }

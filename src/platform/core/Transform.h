@@ -108,6 +108,7 @@ class Transform {
     // follows a change of a local value; InvalidateWorld, one up the chain.
     void Invalidate();
     void InvalidateWorld();
+    [[gnu::noinline]] void TellChainChanged() const;
     void UpdateWorld() const {
         if (!worldValid_)
             WorkOutWorld();
@@ -140,6 +141,9 @@ class Transform {
     mutable bool worldIdentity_ = false;
     mutable std::uint64_t worldVersion_ = 0;
     std::uint64_t localStamp_ = 0;
+    // Between a parked collider and its rigid body (see Engine::ParkCollider): a local change tells the
+    // engine, which would not hear of it through the world placements below when none was worked out.
+    bool chainWatched_ = false;
 };
 
 }  // namespace engine

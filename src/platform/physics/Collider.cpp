@@ -44,6 +44,11 @@ void Collider::SetCenter(Vector3 c) {
     MarkShapeDirty();
 }
 
+Rigidbody::~Rigidbody() {
+    if (Engine* engine = Engine::Current())
+        engine->ForgetRigidbody(this);
+}
+
 Rigidbody* Collider::attachedRigidbody() const {
     return gameObject()->GetComponentInParent<Rigidbody>();
 }

@@ -5,9 +5,10 @@
 // nothing.
 #pragma once
 
-#include <cstdint>
-
+#include <array>
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
@@ -72,6 +73,13 @@ class Collider : public Component {
     Vector3 bodyCentre_{};
     float bodyCentreLength_ = 0;
     float bodyReach_ = 0;
+    // A deferred collider is parked with its body (see Engine::ParkCollider) instead of being looked at
+    // every step: the body, its place among the body's parked colliders, and how far the body may travel
+    // along each axis before it is looked at again.
+    Rigidbody* rigidbody_ = nullptr;  // as resolved with body_; cleared when the Rigidbody goes
+    Rigidbody* parkedIn_ = nullptr;
+    std::size_t parkIndex_ = 0;
+    std::array<double, 3> parkDeadline_{};
 };
 
 class BoxCollider final : public Collider {
@@ -104,7 +112,29 @@ class CapsuleCollider final : public Collider {
 // Marks the object whose children's colliders form one body; it hears their contacts too.
 class Rigidbody final : public Component {
   public:
+    Rigidbody() { parked_.reserve(kParkRoom); }
+    ~Rigidbody() override;
     bool isKinematic = true;
+
+  private:
+    friend class Engine;
+    // The colliders of this body that the engine leaves alone while the body's travel along each axis since
+    // they were parked (a sure bound on how far any point of them moved along it, summed step by step) stays
+    // below their room on that axis; the travel so far, the least deadline among them, the largest distance
+    // of a parked one's centre from the body's and the largest reach of one from its centre (in the body's
+    // units), and the body's world placement the travel was summed up to.
+    // Room made at the start, so that parking allocates nothing: a train holder has a few dozen colliders
+    // on at a time, and those beyond the room are looked at every step instead.
+    static constexpr std::size_t kParkRoom = 256;
+    std::vector<Collider*> parked_;
+    std::array<double, 3> travelled_{};
+    std::array<double, 3> nextDeadline_{};
+    std::array<double, 3> lastTravel_{};  // in the last step that the body moved in
+    float parkedCentre_ = 0;
+    float parkedReach_ = 0;
+    Matrix4x4 seenMatrix_{};
+    std::uint64_t seenVersion_ = 0;
+    bool listed_ = false;  // in the engine's list of bodies with parked colliders
 };
 
 // What OnCollisionEnter receives: the other collider and the object that carries its body.

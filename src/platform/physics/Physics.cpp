@@ -6,8 +6,11 @@
 namespace engine {
 
 void Physics::IgnoreLayerCollision(int layerA, int layerB, bool ignore) {
-    if (Engine* engine = Engine::Current())
+    if (Engine* engine = Engine::Current()) {
+        // The world gives the bodies of both layers new broadphase boxes: no parked room holds any more.
+        engine->ReleaseParkedColliders();
         engine->physics().SetLayerCollision(layerA, layerB, !ignore);
+    }
 }
 
 bool Physics::GetIgnoreLayerCollision(int layerA, int layerB) {

@@ -334,6 +334,7 @@ struct PhysicsWorld::Impl {
         btVector3 deferMin{0, 0, 0}, deferMax{0, 0, 0};
         btVector3 deferShift{0, 0, 0};
         btScalar deferSpread = 0;
+        std::uint64_t deferStep = ~std::uint64_t{0};  // the step of the last Defer
         // Where the bounds' centre was when the broadphase last took them, and in which step.
         btVector3 looseCentre{0, 0, 0};
         std::uint64_t looseStep = 0;
@@ -363,6 +364,8 @@ struct PhysicsWorld::Impl {
     // last Step, which gives pairs new verdicts).
     std::uint64_t passes = 0;
     bool wholePass = true;
+    DeferralRenewal renewal = nullptr;
+    void* renewalOwner = nullptr;
     std::vector<Pair> entered;
     // Row l: the layers that layer l collides with, one bit each.
     std::array<std::uint32_t, kLayerCount> layerMasks;
@@ -695,9 +698,17 @@ struct PhysicsWorld::Impl {
                static_cast<btScalar>(pair.m_internalTmpValue >> kDepthShift) * kDepthStep;
     }
 
+    // Whether a deferred body's bounds are as Defer would give them in this step, asking the owner for them
+    // when Defer last saw the body in an earlier step.
+    bool Renewed(const Body& body) {
+        return body.deferStep == steps ||
+               (renewal && renewal(renewalOwner, body.object.getUserIndex()) && body.deferStep == steps);
+    }
+
     // Names a deferred body of the pair unless it stays apart or touching; a body is named once.
     void NameIfInPair(btBroadphasePair& pair, Body& body, const Body& other) {
-        if (!body.deferred || StaysApart(pair, body, other) || StaysTouching(pair, body, other))
+        if (!body.deferred ||
+            (Renewed(body) && (StaysApart(pair, body, other) || StaysTouching(pair, body, other))))
             return;
         body.deferred = false;
         body.changedAfterPass = passes;
@@ -936,7 +947,34 @@ bool PhysicsWorld::Defer(BodyId id, Vector3 shift, float spread) {
     body->deferMax = max;
     body->deferShift = ToBt(shift);
     body->deferSpread = spread;
+    body->deferStep = impl_->steps;
     return true;
+}
+
+void PhysicsWorld::SetDeferralRenewal(DeferralRenewal renew, void* owner) {
+    impl_->renewal = renew;
+    impl_->renewalOwner = owner;
+}
+
+Vector3 PhysicsWorld::DeferredRoom(BodyId id) const {
+    if (!impl_->Exists(id))
+        return {};
+    const Impl::Body& body = *impl_->bodies[id];
+    if (!body.deferred)
+        return {};
+    // The bounds and the room are a few hundred units from the origin at most: the rounding of a coordinate
+    // there is far below a millionth of its size.
+    constexpr btScalar kRounding = 1e-4f, kRoundingPerUnit = 1e-6f;
+    btScalar farthest = 0;
+    for (int i = 0; i < 3; ++i)
+        farthest = std::max({farthest, btFabs(body.looseMin[i]), btFabs(body.looseMax[i])});
+    const btScalar allowance = kRounding + kRoundingPerUnit * farthest;
+    btScalar room[3];
+    for (int i = 0; i < 3; ++i)
+        room[i] = std::max(
+            std::min(body.deferMin[i] - body.looseMin[i], body.looseMax[i] - body.deferMax[i]) - allowance,
+            btScalar(0));
+    return {room[0], room[1], room[2]};
 }
 
 std::span<const PhysicsWorld::BodyId> PhysicsWorld::UpdatePairs() {

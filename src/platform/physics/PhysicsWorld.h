@@ -101,6 +101,15 @@ class PhysicsWorld {
     // Names what UpdatePairs names, in the same order, looking at every pair: the reference its shortcut
     // is checked against.
     std::span<const BodyId> UpdateEveryPair();
+    // For an owner that leaves deferred bodies alone over several steps, sure that they stay inside their
+    // rooms: when UpdatePairs meets one in a pair that Defer did not see since the last Step, it asks
+    // `renew` (with `owner`) to call Defer for it again, as the owner would have, and names it when that
+    // answers false.
+    using DeferralRenewal = bool (*)(void* owner, BodyId id);
+    void SetDeferralRenewal(DeferralRenewal renew, void* owner);
+    // How far every point of a deferred body may move on along each axis from where Defer last bounded it
+    // and still lie inside its room, less an allowance for rounding; 0 for a body that is not deferred.
+    Vector3 DeferredRoom(BodyId id) const;
     std::uintptr_t UserData(BodyId id) const;
 
     // Finds the pairs that overlap now and did not at the previous Step (or were not both enabled then), in
