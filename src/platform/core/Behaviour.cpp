@@ -14,31 +14,31 @@ Behaviour::~Behaviour() {
 void Behaviour::OnAttached() {}
 
 void Behaviour::SetEnabled(bool enabled) {
-    if (enabled_ == enabled)
+    if (Has(kEnabled) == enabled)
         return;
-    enabled_ = enabled;
+    SetFlag(kEnabled, enabled);
     if (Engine* engine = Engine::Current())
         engine->OnBehaviourEnabledChanged(this);
 }
 
 bool Behaviour::isActiveAndEnabled() const {
-    return enabled_ && gameObject()->activeInHierarchy();
+    return Has(kEnabled) && gameObject()->activeInHierarchy();
 }
 
 void Behaviour::SetUpdating(bool updating) {
-    if (updating_ == updating)
+    if (Has(kUpdating) == updating)
         return;
-    updating_ = updating;
+    SetFlag(kUpdating, updating);
     if (Engine* engine = Engine::Current(); engine && updating)
         engine->ScheduleUpdates(this);
 }
 
 void Behaviour::Update() {
-    noUpdate_ = true;
+    SetFlag(kHasUpdate, false);
 }
 
 void Behaviour::LateUpdate() {
-    noLateUpdate_ = true;
+    SetFlag(kHasLateUpdate, false);
 }
 
 RoutineHandle Behaviour::StartRoutine(Routine routine) {

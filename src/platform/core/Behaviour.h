@@ -26,14 +26,14 @@ class Behaviour : public Component {
     ~Behaviour() override;
 
     Behaviour* asBehaviour() final { return this; }
-    bool enabled() const { return enabled_; }
+    bool enabled() const { return Has(kEnabled); }
     void SetEnabled(bool enabled);
     bool isActiveAndEnabled() const;
     // Turns the per-frame steps (Update and LateUpdate) off and on. A behaviour whose work comes and goes
     // turns them off while it has none, and the engine then does not call it each frame; on again, it runs
     // from the frame's next step on, in its usual place.
     void SetUpdating(bool updating);
-    bool updating() const { return updating_; }
+    bool updating() const { return Has(kUpdating); }
 
     RoutineHandle StartRoutine(Routine routine);
     RoutineHandle StartRoutine(std::string_view name, Routine routine);
@@ -71,15 +71,26 @@ class Behaviour : public Component {
     friend class Engine;
     void OnAttached() override;
 
-    bool enabled_ = true;
+    // What decides whether a per-frame step runs, besides the object's activity, is kept in one byte, so that
+    // the engine decides with one test per behaviour and step.
+    static constexpr std::uint8_t kEnabled = 1;
+    static constexpr std::uint8_t kStarted = 2;
+    static constexpr std::uint8_t kUpdating = 4;
+    static constexpr std::uint8_t kHasUpdate = 8;       // cleared when the Update of Behaviour is reached
+    static constexpr std::uint8_t kHasLateUpdate = 16;  // likewise for LateUpdate
+    static constexpr std::uint8_t kRunsUpdate = kEnabled | kStarted | kUpdating | kHasUpdate;
+    static constexpr std::uint8_t kRunsLateUpdate = kEnabled | kStarted | kUpdating | kHasLateUpdate;
+
+    bool Has(std::uint8_t flags) const { return (stepFlags_ & flags) == flags; }
+    void SetFlag(std::uint8_t flag, bool on) {
+        stepFlags_ = static_cast<std::uint8_t>(on ? stepFlags_ | flag : stepFlags_ & ~flag);
+    }
+
+    std::uint8_t stepFlags_ = kEnabled | kUpdating | kHasUpdate | kHasLateUpdate;
     bool awoken_ = false;
     bool enableCalled_ = false;
-    bool started_ = false;
     bool pendingStart_ = false;
     bool deferred_ = false;  // attached inside a construction scope, awaiting its Awake
-    bool updating_ = true;
-    bool noUpdate_ = false;      // has no Update of its own
-    bool noLateUpdate_ = false;  // has no LateUpdate of its own
     bool inUpdateList_ = false;
     bool inLateUpdateList_ = false;
     std::uint64_t order_ = 0;  // creation order, the order of the per-frame steps

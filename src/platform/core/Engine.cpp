@@ -102,9 +102,9 @@ void Engine::RunStarts() {
         if (!b)
             continue;
         b->pendingStart_ = false;
-        if (b->started_ || !b->enabled_ || !b->gameObject()->activeInHierarchy())
+        if (b->Has(Behaviour::kStarted) || !b->enabled() || !b->gameObject()->activeInHierarchy())
             continue;
-        b->started_ = true;
+        b->SetFlag(Behaviour::kStarted, true);
         ScheduleUpdates(b);
         b->Start();
     }
@@ -112,7 +112,7 @@ void Engine::RunStarts() {
 }
 
 bool Engine::RunsStep(const Behaviour* b, bool late) {
-    return b->started_ && b->enabled_ && b->updating_ && !(late ? b->noLateUpdate_ : b->noUpdate_) &&
+    return b->Has(late ? Behaviour::kRunsLateUpdate : Behaviour::kRunsUpdate) &&
            b->gameObject()->activeInHierarchy();
 }
 
@@ -167,13 +167,13 @@ void Engine::Remove(UpdateList& list, Behaviour* b) {
 }
 
 void Engine::ScheduleUpdates(Behaviour* b) {
-    if (!b->started_ || !b->updating_)
+    if (!b->Has(Behaviour::kStarted | Behaviour::kUpdating))
         return;
-    if (!b->noUpdate_ && !b->inUpdateList_) {
+    if (b->Has(Behaviour::kHasUpdate) && !b->inUpdateList_) {
         b->inUpdateList_ = true;
         Insert(updates_, b);
     }
-    if (!b->noLateUpdate_ && !b->inLateUpdateList_) {
+    if (b->Has(Behaviour::kHasLateUpdate) && !b->inLateUpdateList_) {
         b->inLateUpdateList_ = true;
         Insert(lateUpdates_, b);
     }
@@ -652,7 +652,7 @@ void Engine::EndConstruction() {
             continue;
         if (!b->awoken_)
             Awaken(b);
-        if (ref && b->enabled_ && !b->enableCalled_ && b->gameObject()->activeInHierarchy())
+        if (ref && b->enabled() && !b->enableCalled_ && b->gameObject()->activeInHierarchy())
             Enable(b);
     }
 }
@@ -680,7 +680,7 @@ void Engine::OnComponentAttached(GameObject* object, Component* component) {
     if (!object->activeInHierarchy())
         return;
     Awaken(b);
-    if (b->enabled_ && !b->enableCalled_ && object->activeInHierarchy())
+    if (b->enabled() && !b->enableCalled_ && object->activeInHierarchy())
         Enable(b);
 }
 
@@ -693,7 +693,7 @@ void Engine::Enable(Behaviour* b) {
     b->enableCalled_ = true;
     ScheduleUpdates(b);
     b->OnEnable();
-    if (!b->started_ && !b->pendingStart_) {
+    if (!b->Has(Behaviour::kStarted) && !b->pendingStart_) {
         b->pendingStart_ = true;
         pendingStart_.push_back(b);
     }
@@ -707,9 +707,9 @@ void Engine::Disable(Behaviour* b) {
 void Engine::OnBehaviourEnabledChanged(Behaviour* b) {
     if (b->deferred_ || !b->awoken_ || !b->gameObject()->activeInHierarchy())
         return;
-    if (b->enabled_ && !b->enableCalled_)
+    if (b->enabled() && !b->enableCalled_)
         Enable(b);
-    else if (!b->enabled_ && b->enableCalled_)
+    else if (!b->enabled() && b->enableCalled_)
         Disable(b);
 }
 
@@ -753,7 +753,7 @@ void Engine::RunActivationCallbacks(const std::vector<GameObject*>& changed) {
             if (go->activeInHierarchy_) {
                 if (!b->awoken_)
                     Awaken(b);
-                if (b->enabled_ && !b->enableCalled_ && go->activeInHierarchy_)
+                if (b->enabled() && !b->enableCalled_ && go->activeInHierarchy_)
                     Enable(b);
             } else {
                 if (b->enableCalled_)
