@@ -93,6 +93,30 @@ Ring BuildRing(CallLog& log, bool asOneBody, Vector3 scale) {
     return ring;
 }
 
+// A trigger volume on the circle, where the pieces pass.
+GameObject* AddGate(CallLog& log) {
+    GameObject* gate = GameObject::Create("gate");
+    gate->transform()->SetPosition({0, 1, kRadius});
+    auto* box = gate->AddComponent<BoxCollider>();
+    box->SetSize({6, 4, 6});
+    box->SetTrigger(true);
+    gate->AddComponent<FrameContactLog>(log, "gate");
+    return gate;
+}
+
+// A capsule that drives along x across the circle at depth z.
+Shuttle* AddCar(CallLog& log, float z) {
+    GameObject* car = GameObject::Create("car");
+    car->transform()->SetPosition({-35, 1, z});
+    auto* capsule = car->AddComponent<CapsuleCollider>();
+    capsule->SetRadius(1);
+    capsule->SetHeight(4);
+    capsule->SetDirection(2);
+    auto* shuttle = car->AddComponent<Shuttle>();
+    car->AddComponent<FrameContactLog>(log, "car");
+    return shuttle;
+}
+
 // Plays a scene of a ring passing a gate volume on the circle and a capsule that drives across the ring,
 // with the ring's pieces rearranged, switched off and on and turned the other way along the run.
 CallLog PlayRing(bool asOneBody, Vector3 scale) {
@@ -100,20 +124,8 @@ CallLog PlayRing(bool asOneBody, Vector3 scale) {
     Engine e;
     Physics::IgnoreLayerCollision(kPieceLayer, kPieceLayer);
     Ring ring = BuildRing(log, asOneBody, scale);
-    GameObject* gate = GameObject::Create("gate");
-    gate->transform()->SetPosition({0, 1, kRadius});
-    auto* gateBox = gate->AddComponent<BoxCollider>();
-    gateBox->SetSize({6, 4, 6});
-    gateBox->SetTrigger(true);
-    gate->AddComponent<FrameContactLog>(log, "gate");
-    GameObject* car = GameObject::Create("car");
-    car->transform()->SetPosition({-35, 1, kRadius - 3});
-    auto* capsule = car->AddComponent<CapsuleCollider>();
-    capsule->SetRadius(1);
-    capsule->SetHeight(4);
-    capsule->SetDirection(2);
-    car->AddComponent<Shuttle>();
-    car->AddComponent<FrameContactLog>(log, "car");
+    GameObject* gate = AddGate(log);
+    AddCar(log, kRadius - 3);
     for (int frame = 0; frame < 900; ++frame) {
         // Now and then a piece jumps on its holder, right into the gate: its chain below the body changed.
         if (frame >= 250 && frame < 390 && frame % 7 == 0)
@@ -209,20 +221,8 @@ TrainsRun PlayTrains(bool asOneBody, Vector3 scale) {
     for (int layer = 0; layer < PhysicsWorld::kLayerCount; ++layer)
         Physics::IgnoreLayerCollision(kAsideLayer, layer);
     Trains t = BuildTrains(log, asOneBody, scale);
-    GameObject* gate = GameObject::Create("gate");
-    gate->transform()->SetPosition({0, 1, kRadius});
-    auto* gateBox = gate->AddComponent<BoxCollider>();
-    gateBox->SetSize({6, 4, 6});
-    gateBox->SetTrigger(true);
-    gate->AddComponent<FrameContactLog>(log, "gate");
-    GameObject* car = GameObject::Create("car");
-    car->transform()->SetPosition({-35, 1, -kRadius + 2});
-    auto* capsule = car->AddComponent<CapsuleCollider>();
-    capsule->SetRadius(1);
-    capsule->SetHeight(4);
-    capsule->SetDirection(2);
-    car->AddComponent<Shuttle>()->speed = 20;
-    car->AddComponent<FrameContactLog>(log, "car");
+    const auto* gateBox = AddGate(log)->GetComponent<BoxCollider>();
+    AddCar(log, -kRadius + 2)->speed = 20;
     const std::vector<std::pair<int, std::function<void()>>> events = {
         {150,
          [&] {

@@ -24,31 +24,29 @@ struct Placement {
     Quaternion rotation;
 };
 
-// Bullet's answer: the two boxes in a bare collision world whose contacts are made afresh for every check,
-// touching when a contact lies within the world's tolerance.
-class BulletReference {
+// Two shapes in a bare collision world whose contacts are made afresh for every check, touching when a
+// contact lies within the world's tolerance. The shapes are their owner's: it may rebuild them in place (the
+// world's pair keeps its algorithm, which knows the shapes by type only).
+class TwoShapeWorld {
   public:
-    BulletReference() {
-        for (int i = 0; i < 2; ++i) {
-            objects_[i].setCollisionShape(&shapes_[i]);
-            objects_[i].setActivationState(DISABLE_DEACTIVATION);
-            world_.addCollisionObject(&objects_[i]);
+    TwoShapeWorld(btCollisionShape* a, btCollisionShape* b) {
+        objects_[0].setCollisionShape(a);
+        objects_[1].setCollisionShape(b);
+        for (auto& object : objects_) {
+            object.setActivationState(DISABLE_DEACTIVATION);
+            world_.addCollisionObject(&object);
         }
     }
-    ~BulletReference() {
+    ~TwoShapeWorld() {
         for (auto& object : objects_)
             world_.removeCollisionObject(&object);
     }
-    bool Touching(const Box& a, const Box& b) {
-        const Box* boxes[2] = {&a, &b};
+    bool Touching(const Placement (&placements)[2]) {
         for (int i = 0; i < 2; ++i) {
-            const Box& box = *boxes[i];
-            // In place: the world's pair keeps its algorithm, which knows the shapes by type only.
-            shapes_[i].~btBoxShape();
-            new (&shapes_[i]) btBoxShape(btVector3(box.size.x * 0.5f, box.size.y * 0.5f, box.size.z * 0.5f));
-            const Quaternion q = Quaternion::Normalize(box.rotation);
-            objects_[i].setWorldTransform(btTransform(
-                btQuaternion(q.x, q.y, q.z, q.w), btVector3(box.position.x, box.position.y, box.position.z)));
+            const Quaternion q = Quaternion::Normalize(placements[i].rotation);
+            const Vector3 p = placements[i].position;
+            objects_[i].setWorldTransform(
+                btTransform(btQuaternion(q.x, q.y, q.z, q.w), btVector3(p.x, p.y, p.z)));
         }
         for (int m = 0; m < dispatcher_.getNumManifolds(); ++m)
             dispatcher_.getManifoldByIndexInternal(m)->clearManifold();
@@ -68,7 +66,28 @@ class BulletReference {
     btDbvtBroadphase broadphase_;
     btCollisionWorld world_{&dispatcher_, &broadphase_, &config_};
     btCollisionObject objects_[2];
+};
+
+btVector3 HalfExtents(const Box& box) {
+    return {box.size.x * 0.5f, box.size.y * 0.5f, box.size.z * 0.5f};
+}
+
+// Bullet's answer for two boxes.
+class BulletReference {
+  public:
+    bool Touching(const Box& a, const Box& b) {
+        const Box* boxes[2] = {&a, &b};
+        for (int i = 0; i < 2; ++i) {
+            shapes_[i].~btBoxShape();
+            new (&shapes_[i]) btBoxShape(HalfExtents(*boxes[i]));
+        }
+        return world_.Touching({{a.position, a.rotation}, {b.position, b.rotation}});
+    }
+
+  private:
+    // Before the world, which must let go of them first.
     btBoxShape shapes_[2] = {btBoxShape(btVector3(1, 1, 1)), btBoxShape(btVector3(1, 1, 1))};
+    TwoShapeWorld world_{&shapes_[0], &shapes_[1]};
 };
 
 Quaternion RandomRotation(std::mt19937& rng, bool uprightOnly) {
@@ -124,55 +143,22 @@ TEST(PhysicsWorldBoxTest, BoxesTouchExactlyWhenBulletFindsAContact) {
     Log::SetStderrEnabled(true);
 }
 
-// Bullet's answer for a capsule along its own axis (radius, height between the cap centres) and a box, as
-// above.
+// Bullet's answer for a capsule along its own axis (radius, height between the cap centres) and a box.
 template <class CapsuleShape>
 class CapsuleBoxReference {
   public:
-    CapsuleBoxReference() {
-        objects_[0].setCollisionShape(&capsule_);
-        objects_[1].setCollisionShape(&box_);
-        for (auto& object : objects_) {
-            object.setActivationState(DISABLE_DEACTIVATION);
-            world_.addCollisionObject(&object);
-        }
-    }
-    ~CapsuleBoxReference() {
-        for (auto& object : objects_)
-            world_.removeCollisionObject(&object);
-    }
     bool Touching(float radius, float height, const Placement& capsule, const Box& box) {
         capsule_.~CapsuleShape();
         new (&capsule_) CapsuleShape(radius, height - 2 * radius);
         box_.~btBoxShape();
-        new (&box_) btBoxShape(btVector3(box.size.x * 0.5f, box.size.y * 0.5f, box.size.z * 0.5f));
-        const Placement placements[2] = {capsule, {box.position, box.rotation}};
-        for (int i = 0; i < 2; ++i) {
-            const Quaternion q = Quaternion::Normalize(placements[i].rotation);
-            const Vector3 p = placements[i].position;
-            objects_[i].setWorldTransform(
-                btTransform(btQuaternion(q.x, q.y, q.z, q.w), btVector3(p.x, p.y, p.z)));
-        }
-        for (int m = 0; m < dispatcher_.getNumManifolds(); ++m)
-            dispatcher_.getManifoldByIndexInternal(m)->clearManifold();
-        world_.performDiscreteCollisionDetection();
-        for (int m = 0; m < dispatcher_.getNumManifolds(); ++m) {
-            const btPersistentManifold* manifold = dispatcher_.getManifoldByIndexInternal(m);
-            for (int c = 0; c < manifold->getNumContacts(); ++c)
-                if (manifold->getContactPoint(c).getDistance() <= PhysicsWorld::kTouchTolerance)
-                    return true;
-        }
-        return false;
+        new (&box_) btBoxShape(HalfExtents(box));
+        return world_.Touching({capsule, {box.position, box.rotation}});
     }
 
   private:
-    btDefaultCollisionConfiguration config_;
-    btCollisionDispatcher dispatcher_{&config_};
-    btDbvtBroadphase broadphase_;
-    btCollisionWorld world_{&dispatcher_, &broadphase_, &config_};
-    btCollisionObject objects_[2];
     CapsuleShape capsule_{0.5f, 1.0f};
     btBoxShape box_{btVector3(1, 1, 1)};
+    TwoShapeWorld world_{&capsule_, &box_};
 };
 
 // A capsule that lies beyond a face of a box is told apart without contacts: the answer must still be
