@@ -521,10 +521,8 @@ void Engine::TouchColliders(const GameObject* object) {
 
 void Engine::TouchMovedColliders(const GameObject* object) {
     for (Collider* c : object->colliders_)
-        if (!c->parkedIn_ && !c->touched_ && c->bodyId_ >= 0) {
-            c->touched_ = true;
-            touchedColliders_.push_back(c);
-        }
+        if (!c->parkedIn_)
+            TouchCollider(c);
 }
 
 void Engine::StepPhysics() {
